@@ -1,0 +1,21 @@
+// PlayGame: one whole game of turns and frames, with the controls of both players, pause and boss key.
+#pragma once
+
+#include <cstdint>
+
+#include "shell/real.h"
+
+namespace korvanex {
+
+// The duel's ship distance in the previous frame; 0 when the program starts, kept across games.
+extern Real PreviousShipDistance;
+
+// One whole game, from ResetGame until GameOver is found at the start of a turn.
+void PlayGame();
+
+// One key of the key table (already upper-cased), as a frame dispatches it.
+void DispatchGameKey(uint8_t key);
+// One frame of play, steps 1 to 10.
+void RunFrame();
+
+}  // namespace korvanex

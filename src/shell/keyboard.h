@@ -1,0 +1,98 @@
+// The PC keyboard model both front ends share: physical keys and the flag byte become the bytes ReadKey delivers.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace korvanex {
+
+// Physical keys, named by position on a PC keyboard. Values below 0x80 are the set-1 make codes;
+// the extended keys (E0-prefixed on a PC) have values of their own above 0x80.
+enum class Key : uint8_t {
+  None = 0x00,
+  Escape = 0x01,
+  Digit1 = 0x02, Digit2, Digit3, Digit4, Digit5, Digit6, Digit7, Digit8, Digit9, Digit0,
+  Minus = 0x0C, Equals = 0x0D, Backspace = 0x0E, Tab = 0x0F,
+  Q = 0x10, W, E, R, T, Y, U, I, O, P,
+  LeftBracket = 0x1A, RightBracket = 0x1B, Enter = 0x1C, LeftCtrl = 0x1D,
+  A = 0x1E, S, D, F, G, H, J, K, L,
+  Semicolon = 0x27, Apostrophe = 0x28, Grave = 0x29, LeftShift = 0x2A, Backslash = 0x2B,
+  Z = 0x2C, X, C, V, B, N, M,
+  Comma = 0x33, Period = 0x34, Slash = 0x35, RightShift = 0x36, KpMultiply = 0x37,
+  LeftAlt = 0x38, Space = 0x39, CapsLock = 0x3A,
+  F1 = 0x3B, F2, F3, F4, F5, F6, F7, F8, F9, F10,
+  NumLock = 0x45, ScrollLock = 0x46,
+  Kp7 = 0x47, Kp8 = 0x48, Kp9 = 0x49, KpMinus = 0x4A, Kp4 = 0x4B, Kp5 = 0x4C, Kp6 = 0x4D,
+  KpPlus = 0x4E, Kp1 = 0x4F, Kp2 = 0x50, Kp3 = 0x51, Kp0 = 0x52, KpPeriod = 0x53,
+  Iso102 = 0x56,  // the extra key beside the left Shift on European keyboards ("<" on German ones)
+  F11 = 0x57, F12 = 0x58,
+  // Extended keys.
+  KpEnter = 0x81, KpDivide, RightCtrl, RightAlt, Insert, Delete, Home, End, PageUp, PageDown,
+  Up, Down, Left, Right,
+};
+
+// Keyboard-flag byte bits.
+inline constexpr uint8_t FlagRightShift = 0x01;
+inline constexpr uint8_t FlagLeftShift = 0x02;
+inline constexpr uint8_t FlagCtrl = 0x04;
+inline constexpr uint8_t FlagAlt = 0x08;
+inline constexpr uint8_t FlagScrollLock = 0x10;
+inline constexpr uint8_t FlagNumLock = 0x20;
+inline constexpr uint8_t FlagCapsLock = 0x40;
+inline constexpr uint8_t FlagInsert = 0x80;
+
+// One entry of the key buffer, as the PC BIOS keeps it: the character (0 for a key without one) and
+// the scan code.
+struct KeyEntry {
+  uint8_t Character = 0;
+  uint8_t ScanCode = 0;
+};
+
+class KeyboardModel {
+ public:
+  static constexpr int BufferCapacity = 15;
+
+  // Back to power-on: no key held, buffer empty, flags 0.
+  void Reset();
+
+  // A physical key went down; a held key calls this again for each repeat. `typed` is the character
+  // (code page 437) the desktop's layout gives for this press, or nullopt to use the model's own
+  // US layout. Shift, Ctrl and Alt keys and the locks change the flag byte; other keys put one entry
+  // into the buffer (dropped when it is full).
+  void KeyDown(Key key, std::optional<uint8_t> typed = std::nullopt);
+  // A physical key came up.
+  void KeyUp(Key key);
+  // A character typed without a physical key we know of (text from the desktop's layout).
+  void TypeCharacter(uint8_t cp437);
+
+  // The entry the given key press makes with the current flags (nullopt for keys that only change
+  // flags, or give nothing).
+  std::optional<KeyEntry> Translate(Key key, std::optional<uint8_t> typed) const;
+
+  // True while a byte is waiting for ReadByte (including the scan code after a 0).
+  bool HasByte() const;
+  // The next byte: the character, or 0 and on the next call the scan code. Call only when HasByte().
+  uint8_t ReadByte();
+  // Number of entries in the buffer.
+  int BufferedEntries() const;
+
+  uint8_t Flags() const { return flags_; }
+  // The program writes the flag byte (the lock bits); held Shift, Ctrl and Alt bits follow the keys
+  // again at their next change.
+  void SetFlags(uint8_t flags) { flags_ = flags; }
+  bool IsHeld(Key key) const { return held_[static_cast<uint8_t>(key)]; }
+
+ private:
+  void Push(KeyEntry entry);
+  void UpdateModifierFlags();
+
+  std::array<bool, 256> held_{};
+  std::array<KeyEntry, BufferCapacity> buffer_{};
+  int head_ = 0;
+  int count_ = 0;
+  std::optional<uint8_t> pendingScanCode_;
+  uint8_t flags_ = 0;
+};
+
+}  // namespace korvanex

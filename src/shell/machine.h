@@ -1,0 +1,76 @@
+// The machine as the game sees it: keyboard, flag byte, tick counter, delays, speaker and text screen.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "shell/host.h"
+#include "shell/keyboard.h"
+#include "shell/text_screen.h"
+
+namespace korvanex {
+
+// The BIOS tick rate: 1 193 182 / 65 536 ticks a second; the counter wraps at midnight.
+inline constexpr int64_t TickRateNumerator = 1193182;
+inline constexpr int64_t TickRateDenominator = 65536;
+inline constexpr uint32_t TicksPerDay = 1573040;
+
+// Connects the machine to a front end for one run and resets the keyboard, text screen and speaker.
+// The host must outlive the run; DetachHost ends it.
+void AttachHost(Host& host);
+void DetachHost();
+Host& CurrentHost();
+
+// The shared keyboard model (front ends feed it) and text screen (front ends present it).
+KeyboardModel& Keyboard();
+TextScreen& Text();
+
+// Keyboard: true while a byte is waiting (a poll that finds none lets the host sleep or advance
+// time); the next byte, waiting for one when none is there (0 and then the scan code for keys
+// without a character).
+bool KeyPressed();
+uint8_t ReadKey();
+// Throws away every waiting key.
+void DiscardKeys();
+
+// The keyboard-flag byte (bits in keyboard.h).
+uint8_t KeyFlags();
+void SetKeyFlags(uint8_t flags);
+
+// The BIOS tick counter, 18.2 a second, starting at the time of day and wrapping at midnight.
+uint32_t TickCount();
+// Ticks since the program started (does not wrap); the headless runner's TICK.
+int64_t TicksSinceStart();
+
+// Waits ms milliseconds (sleeps; headless advances virtual time).
+void Delay(uint32_t ms);
+// Sleeps until the tick counter has advanced by `ticks`, or earlier as soon as stopEarly() answers
+// true (it is asked before sleeping and after every tick and every input event).
+void WaitTicks(uint32_t ticks, const std::function<bool()>& stopEarly);
+// The frame pacing wait: sleeps while the tick counter is below `deadline` and above 100.
+void WaitForTick(uint32_t deadline);
+
+// The speaker: hz of 19 or more starts or retunes a tone; 18 and below leave it as it is.
+void Sound(uint32_t hz);
+void NoSound();
+// A burst of count clicks of the speaker's data line; stops a sounding tone first.
+void SpeakerClicks(int count);
+// The tone now sounding, 0 when silent.
+int SpeakerFrequency();
+
+// Today's date from the system clock.
+CalendarDate Today();
+
+// Text screen operations at the cursor (see TextScreen).
+void ClrScr();
+void GotoXY(int column, int row);
+void TextColor(int colour);
+void WriteText(std::string_view cp437);
+void WriteLine(std::string_view cp437);
+void HideCursor();
+void ShowCursor();
+// Writes a line on the text screen just before the program exits; the host also reports it.
+void WriteExitLine(std::string_view cp437);
+
+}  // namespace korvanex

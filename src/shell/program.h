@@ -1,0 +1,23 @@
+// The program's entry and exit: platform start-up, the text intro, start-up gestures, title/game loop, shutdown.
+#pragma once
+
+#include <string_view>
+
+#include "shell/host.h"
+
+namespace korvanex {
+
+// The 107-character notice shown on the intro's bottom row (code page 437).
+extern const std::string_view NoticeText;
+
+// Runs the whole program on the given host; returns its exit code (0 normal, 1 failure).
+int RunProgram(Host& host);
+
+// Resets every record of every subsystem to the state the program starts with.
+void ResetAllState();
+
+void DrawBlockLetters(std::string_view cp437);
+// Enters graphics; false after "VGA fehlt !" (the program then ends with exit code 1).
+bool StartGraphics();
+
+}  // namespace korvanex
