@@ -10,7 +10,7 @@ TextScreen text;
 
 void AttachHost(Host& h) { host = &h; }
 void DetachHost() { host = nullptr; }
-Host& CurrentHost() { return *host; }
+Host* AttachedHost() { return host; }
 KeyboardModel& Keyboard() { return keyboard; }
 TextScreen& Text() { return text; }
 bool KeyPressed() { return false; }

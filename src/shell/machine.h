@@ -18,9 +18,11 @@ inline constexpr uint32_t TicksPerDay = 1573040;
 
 // Connects the machine to a front end for one run and resets the keyboard, text screen and speaker.
 // The host must outlive the run; DetachHost ends it.
+// Without an attached host nothing crashes: time stands at 0, no key ever comes, waits return at once,
+// the speaker is silent.
 void AttachHost(Host& host);
 void DetachHost();
-Host& CurrentHost();
+Host* AttachedHost();
 
 // The shared keyboard model (front ends feed it) and text screen (front ends present it).
 KeyboardModel& Keyboard();

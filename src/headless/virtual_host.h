@@ -1,0 +1,85 @@
+// The virtual platform of the headless runner: virtual time, scripted keys, the speaker log, dumps.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "shell/host.h"
+#include "shell/keyboard.h"
+
+namespace korvanex {
+
+// Thrown out of a wait to end a run at its stop tick; RunHeadless catches it (exit status 3).
+struct HeadlessStop {};
+
+// One scripted input event, at a tick counted from the program's start.
+struct ScriptEvent {
+  enum class Action { Press, Down, Up, Type, Toggle };
+  int64_t Tick = 0;
+  Action What = Action::Press;
+  Key Physical = Key::None;  // Press, Down, Up, Toggle (a lock key)
+  std::string Text;          // Type: UTF-8 text, each character typed in turn
+};
+
+// One line of the speaker log.
+struct SpeakerEvent {
+  int64_t Millis = 0;
+  enum class Kind { Tone, Off, Click } What = Kind::Off;
+  int Hz = 0;
+};
+
+class VirtualHost : public Host {
+ public:
+  struct Options {
+    int64_t StartTimeOfDayMicros = int64_t{12} * 3600 * 1000000;  // 12:00:00
+    CalendarDate Date{2026, 12, 21};
+    uint32_t Seed = 1;
+    bool GraphicsAvailable = true;
+  };
+
+  VirtualHost();
+  explicit VirtualHost(Options options);
+
+  // Input to deliver when virtual time reaches each event's tick (kept in tick order, stable).
+  void Schedule(ScriptEvent event);
+  void PressAt(int64_t tick, Key key);
+  void DownAt(int64_t tick, Key key);
+  void UpAt(int64_t tick, Key key);
+  void TypeAt(int64_t tick, std::string utf8Text);
+  void ToggleAt(int64_t tick, Key lockKey);
+  // The first wait at or after this tick throws HeadlessStop (after the wait hooks ran).
+  void StopAtTick(int64_t tick);
+  // Called at every wait with the current tick since start, before time advances (for dumps
+  // "at TICK": taken when the program first waits at or after that tick).
+  void OnWait(std::function<void(int64_t tick)> hook);
+
+  const std::vector<SpeakerEvent>& SpeakerLog() const { return speakerLog_; }
+  const std::vector<std::string>& ExitMessages() const { return exitMessages_; }
+  int64_t CurrentTick() const;
+
+  // Host
+  int64_t NowMicros() override { return now_; }
+  int64_t StartTimeOfDayMicros() override { return options_.StartTimeOfDayMicros; }
+  CalendarDate Today() override { return options_.Date; }
+  void WaitUntil(int64_t untilMicros, bool wakeOnInput) override;
+  void IdlePoll() override;
+  void SpeakerTone(int hz) override;
+  void SpeakerClicks(int count) override;
+  bool GraphicsAvailable() override { return options_.GraphicsAvailable; }
+  uint32_t ClockSeed() override { return options_.Seed; }
+  void ExitMessage(std::string_view utf8Line) override;
+
+ private:
+  Options options_;
+  int64_t now_ = 0;
+  std::vector<ScriptEvent> events_;
+  size_t nextEvent_ = 0;
+  int64_t stopTick_ = -1;
+  std::vector<std::function<void(int64_t)>> waitHooks_;
+  std::vector<SpeakerEvent> speakerLog_;
+  std::vector<std::string> exitMessages_;
+};
+
+}  // namespace korvanex
