@@ -13,6 +13,7 @@ StoredBlock InitialStoredBlock() { return {}; }
 void ResetStoredBlock() { Stored = InitialStoredBlock(); }
 void SetStoreFilePath(const std::filesystem::path& path) { storeFilePath = path; }
 const std::filesystem::path& StoreFilePath() { return storeFilePath; }
+std::filesystem::path DefaultStoreFilePath() { return {}; }
 void ResetHighScores() {}
 bool CheckStoredBlock(bool) { return true; }
 void WriteStoredBlock() {}

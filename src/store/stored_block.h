@@ -39,8 +39,11 @@ StoredBlock InitialStoredBlock();
 // Back to the initial block (for a fresh run).
 void ResetStoredBlock();
 
-// Where the store file lives for this run (set by the front end before the program starts).
+// Where the store file lives for this run, set by the front end before the program starts; an empty
+// path means no store file this run (the built-in block is used and nothing is written).
 void SetStoreFilePath(const std::filesystem::path& path);
+// The player's store file: $XDG_DATA_HOME/korvanex/ (by default ~/.local/share/korvanex/).
+std::filesystem::path DefaultStoreFilePath();
 const std::filesystem::path& StoreFilePath();
 
 void ResetHighScores();
