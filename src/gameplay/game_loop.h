@@ -1,4 +1,5 @@
-// PlayGame: one whole game of turns and frames, with the controls of both players, pause and boss key.
+// PlayGame: one whole game of turns and frames, with the controls of both players, pause and boss
+// key.
 #pragma once
 
 #include <cstdint>

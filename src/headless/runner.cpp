@@ -1,8 +1,208 @@
-// The headless runner (placeholder until the virtual platform lands).
+// The headless runner: checks every input and output first, then runs the program and takes the
+// dumps.
 #include "headless/runner.h"
 
-namespace korvanex {
+#include <algorithm>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
 
-int RunHeadless(int, char**) { return 0; }
+#include "headless/captures.h"
+#include "headless/options.h"
+#include "headless/output_files.h"
+#include "headless/script.h"
+#include "headless/state_dump.h"
+#include "shell/program.h"
+#include "store/stored_block.h"
+
+namespace korvanex {
+namespace {
+
+constexpr std::string_view RunnerName = "korvanex-headless: ";
+
+void Complain(std::string_view problem) {
+  std::cerr << RunnerName << problem << '\n';
+}
+
+enum class OutputKind { Shot, ScreenDump, Text, State };
+
+struct PendingOutput {
+  int64_t Tick = 0;
+  OutputKind Kind = OutputKind::Shot;
+  std::filesystem::path File;
+};
+
+// The outputs still to take, earliest first; each is taken at the first wait at or after its tick.
+class PendingOutputs {
+ public:
+  explicit PendingOutputs(const RunnerOptions& options) {
+    Add(options.Shots, OutputKind::Shot);
+    Add(options.ScreenDumps, OutputKind::ScreenDump);
+    Add(options.TextDumps, OutputKind::Text);
+    Add(options.StateDumps, OutputKind::State);
+    std::stable_sort(
+        outputs_.begin(), outputs_.end(),
+        [](const PendingOutput& a, const PendingOutput& b) { return a.Tick < b.Tick; });
+  }
+
+  void TakeDue(int64_t tick) {
+    while (next_ < outputs_.size() && outputs_[next_].Tick <= tick) Take(outputs_[next_++], tick);
+  }
+  void TakeRest(int64_t tick) {
+    while (next_ < outputs_.size()) Take(outputs_[next_++], tick);
+  }
+  const std::vector<std::string>& Problems() const { return problems_; }
+
+ private:
+  void Add(const std::vector<TimedOutput>& list, OutputKind kind) {
+    for (const TimedOutput& output : list) outputs_.push_back({output.Tick, kind, output.File});
+  }
+
+  void Take(const PendingOutput& output, int64_t tick) {
+    std::optional<std::string> problem;
+    switch (output.Kind) {
+      case OutputKind::Shot: {
+        const RgbImage picture = ScreenPicture();
+        problem = WriteOutputFile(output.File, [&picture](const std::filesystem::path& temporary) {
+          return WritePng(temporary, picture);
+        });
+        break;
+      }
+      case OutputKind::ScreenDump: {
+        const std::vector<uint8_t> bytes = ScreenDumpBytes();
+        problem = WriteOutputFile(
+            output.File,
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        break;
+      }
+      case OutputKind::Text:
+        problem = WriteOutputFile(output.File, TextScreenUtf8());
+        break;
+      case OutputKind::State:
+        problem = WriteOutputFile(output.File, StateDump(tick).dump(2) + "\n");
+        break;
+    }
+    if (problem) problems_.push_back(*problem);
+  }
+
+  std::vector<PendingOutput> outputs_;
+  size_t next_ = 0;
+  std::vector<std::string> problems_;
+};
+
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, std::string& text) {
+  std::error_code error;
+  if (std::filesystem::is_directory(file, error)) {
+    return "cannot read '" + file.string() + "': it is a directory";
+  }
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return "cannot read '" + file.string() + "'";
+  std::ostringstream content;
+  content << in.rdbuf();
+  if (in.bad()) return "cannot read '" + file.string() + "'";
+  text = content.str();
+  return std::nullopt;
+}
+
+// Everything the run needs, checked before it starts; nullopt after a complaint.
+std::optional<std::vector<ScriptEvent>> PrepareRun(const RunnerOptions& options) {
+  std::vector<ScriptEvent> events;
+  if (options.Script) {
+    std::string text;
+    if (const auto problem = ReadWholeFile(*options.Script, text)) {
+      Complain(*problem);
+      return std::nullopt;
+    }
+    try {
+      events = ParseScript(text, options.Script->string());
+    } catch (const ScriptError& error) {
+      Complain(error.what());
+      return std::nullopt;
+    }
+  }
+  for (const std::filesystem::path& file : options.OutputFiles()) {
+    if (const auto problem = CheckOutputWritable(file)) {
+      Complain(*problem);
+      return std::nullopt;
+    }
+  }
+  return events;
+}
+
+int Run(const RunnerOptions& options, const std::vector<ScriptEvent>& events) {
+  VirtualHost::Options hostOptions;
+  hostOptions.Seed = options.Seed;
+  hostOptions.StartTimeOfDayMicros = options.StartTimeOfDayMicros;
+  hostOptions.Date = options.Date;
+  VirtualHost host(hostOptions);
+  for (const ScriptEvent& event : events) host.Schedule(event);
+  host.StopAtTick(options.UntilTick.value_or(DefaultTickLimit));
+  SetStoreFilePath(options.Store.value_or(std::filesystem::path{}));
+
+  PendingOutputs outputs(options);
+  host.OnWait([&outputs](int64_t tick) { outputs.TakeDue(tick); });
+  int status = 0;
+  try {
+    status = RunProgram(host);
+  } catch (const HeadlessStop&) {
+    status = StillRunningStatus;
+    if (!options.UntilTick) {
+      Complain("stopped after one virtual hour (tick " + std::to_string(host.CurrentTick()) +
+               "); give --until-tick for a longer run");
+    }
+  }
+  outputs.TakeRest(host.CurrentTick());
+  for (const std::string& line : host.ExitMessages()) std::cerr << line << '\n';
+
+  std::vector<std::string> problems = outputs.Problems();
+  if (options.SpeakerLog) {
+    if (const auto problem =
+            WriteOutputFile(*options.SpeakerLog, SpeakerLogText(host.SpeakerLog()))) {
+      problems.push_back(*problem);
+    }
+  }
+  for (const std::string& problem : problems) Complain(problem);
+  return problems.empty() ? status : BadInputStatus;
+}
+
+}  // namespace
+
+std::string SpeakerLogText(const std::vector<SpeakerEvent>& log) {
+  std::string text;
+  for (const SpeakerEvent& event : log) {
+    text += std::to_string(event.Millis);
+    switch (event.What) {
+      case SpeakerEvent::Kind::Tone:
+        text += " hz " + std::to_string(event.Hz);
+        break;
+      case SpeakerEvent::Kind::Off:
+        text += " off";
+        break;
+      case SpeakerEvent::Kind::Click:
+        text += " click";
+        break;
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+int RunHeadless(int argc, char** argv) {
+  RunnerOptions options;
+  try {
+    options = ParseRunnerOptions(argc, argv);
+  } catch (const OptionError& error) {
+    Complain(error.what());
+    return BadInputStatus;
+  }
+  if (options.Help) {
+    std::cout << options.HelpText;
+    return 0;
+  }
+  const std::optional<std::vector<ScriptEvent>> events = PrepareRun(options);
+  if (!events) return BadInputStatus;
+  return Run(options, *events);
+}
 
 }  // namespace korvanex

@@ -1,25 +1,147 @@
-// Placeholder until the virtual platform lands.
+// The virtual platform: time advances only while the program waits, scripted input arrives on its
+// tick.
 #include "headless/virtual_host.h"
 
+#include <algorithm>
+
+#include "headless/typing.h"
+#include "shell/machine.h"
+
 namespace korvanex {
+namespace {
+
+constexpr int64_t MicrosPerSecond = 1000000;
+
+// The BIOS tick (counted from midnight, not wrapped) that is running at the given time of day.
+int64_t AbsoluteTick(int64_t timeOfDayMicros) {
+  return timeOfDayMicros * TickRateNumerator / (TickRateDenominator * MicrosPerSecond);
+}
+
+}  // namespace
 
 VirtualHost::VirtualHost() : VirtualHost(Options{}) {}
 VirtualHost::VirtualHost(Options options) : options_(options) {}
-void VirtualHost::Schedule(ScriptEvent event) { events_.push_back(std::move(event)); }
-void VirtualHost::PressAt(int64_t tick, Key key) { Schedule({tick, ScriptEvent::Action::Press, key, {}}); }
-void VirtualHost::DownAt(int64_t tick, Key key) { Schedule({tick, ScriptEvent::Action::Down, key, {}}); }
-void VirtualHost::UpAt(int64_t tick, Key key) { Schedule({tick, ScriptEvent::Action::Up, key, {}}); }
+
+void VirtualHost::Schedule(ScriptEvent event) {
+  const auto first = events_.begin() + static_cast<std::ptrdiff_t>(nextEvent_);
+  const auto place =
+      std::upper_bound(first, events_.end(), event.Tick,
+                       [](int64_t tick, const ScriptEvent& other) { return tick < other.Tick; });
+  events_.insert(place, std::move(event));
+}
+
+void VirtualHost::PressAt(int64_t tick, Key key) {
+  Schedule({tick, ScriptEvent::Action::Press, key, {}});
+}
+void VirtualHost::DownAt(int64_t tick, Key key) {
+  Schedule({tick, ScriptEvent::Action::Down, key, {}});
+}
+void VirtualHost::UpAt(int64_t tick, Key key) {
+  Schedule({tick, ScriptEvent::Action::Up, key, {}});
+}
 void VirtualHost::TypeAt(int64_t tick, std::string text) {
   Schedule({tick, ScriptEvent::Action::Type, Key::None, std::move(text)});
 }
-void VirtualHost::ToggleAt(int64_t tick, Key key) { Schedule({tick, ScriptEvent::Action::Toggle, key, {}}); }
-void VirtualHost::StopAtTick(int64_t tick) { stopTick_ = tick; }
-void VirtualHost::OnWait(std::function<void(int64_t)> hook) { waitHooks_.push_back(std::move(hook)); }
-int64_t VirtualHost::CurrentTick() const { return 0; }
-void VirtualHost::WaitUntil(int64_t untilMicros, bool) { now_ = std::max(now_, untilMicros); }
-void VirtualHost::IdlePoll() { now_ += 1000; }
-void VirtualHost::SpeakerTone(int) {}
-void VirtualHost::SpeakerClicks(int) {}
-void VirtualHost::ExitMessage(std::string_view line) { exitMessages_.emplace_back(line); }
+void VirtualHost::ToggleAt(int64_t tick, Key key) {
+  Schedule({tick, ScriptEvent::Action::Toggle, key, {}});
+}
+void VirtualHost::StopAtTick(int64_t tick) {
+  stopTick_ = tick;
+}
+void VirtualHost::OnWait(std::function<void(int64_t)> hook) {
+  waitHooks_.push_back(std::move(hook));
+}
+
+int64_t VirtualHost::CurrentTick() const {
+  const int64_t start = options_.StartTimeOfDayMicros;
+  return AbsoluteTick(start + now_) - AbsoluteTick(start);
+}
+
+int64_t VirtualHost::TickStartMicros(int64_t tick) const {
+  if (tick <= 0) return 0;
+  const int64_t start = options_.StartTimeOfDayMicros;
+  const int64_t absolute = AbsoluteTick(start) + tick;
+  // The first microsecond whose tick is `absolute`: ceil(absolute * D * 1e6 / N).
+  const int64_t scaled = absolute * TickRateDenominator * MicrosPerSecond;
+  const int64_t begin = (scaled + TickRateNumerator - 1) / TickRateNumerator;
+  return std::max<int64_t>(0, begin - start);
+}
+
+void VirtualHost::BeginWait() {
+  const int64_t tick = CurrentTick();
+  for (const auto& hook : waitHooks_) hook(tick);
+  if (stopTick_ >= 0 && tick >= stopTick_) throw HeadlessStop{};
+}
+
+bool VirtualHost::DeliverDueEvents() {
+  bool delivered = false;
+  while (nextEvent_ < events_.size() && TickStartMicros(events_[nextEvent_].Tick) <= now_) {
+    // Copy first: delivering may not schedule, but the vector must not be touched mid-event.
+    const ScriptEvent event = events_[nextEvent_];
+    ++nextEvent_;
+    Deliver(event);
+    delivered = true;
+  }
+  return delivered;
+}
+
+void VirtualHost::Deliver(const ScriptEvent& event) {
+  KeyboardModel& keyboard = Keyboard();
+  switch (event.What) {
+    case ScriptEvent::Action::Press:
+    case ScriptEvent::Action::Toggle:
+      keyboard.KeyDown(event.Physical);
+      keyboard.KeyUp(event.Physical);
+      break;
+    case ScriptEvent::Action::Down:
+      keyboard.KeyDown(event.Physical);
+      break;
+    case ScriptEvent::Action::Up:
+      keyboard.KeyUp(event.Physical);
+      break;
+    case ScriptEvent::Action::Type:
+      TypeText(keyboard, event.Text);
+      break;
+  }
+}
+
+void VirtualHost::WaitUntil(int64_t untilMicros, bool wakeOnInput) {
+  BeginWait();
+  for (;;) {
+    if (DeliverDueEvents() && wakeOnInput) return;
+    if (now_ >= untilMicros) return;
+    int64_t next = untilMicros;
+    if (nextEvent_ < events_.size()) {
+      next = std::min(next, TickStartMicros(events_[nextEvent_].Tick));
+    }
+    now_ = std::max(next, now_);
+  }
+}
+
+void VirtualHost::IdlePoll() {
+  BeginWait();
+  if (DeliverDueEvents()) return;
+  now_ += 1000;
+  DeliverDueEvents();
+}
+
+void VirtualHost::LogSpeaker(SpeakerEvent::Kind kind, int hz) {
+  speakerLog_.push_back({now_ / 1000, kind, hz});
+}
+
+void VirtualHost::SpeakerTone(int hz) {
+  if (hz == speakerHz_) return;  // retuning to the same pitch changes nothing audible
+  speakerHz_ = hz;
+  LogSpeaker(hz > 0 ? SpeakerEvent::Kind::Tone : SpeakerEvent::Kind::Off, hz);
+}
+
+void VirtualHost::SpeakerClicks(int) {
+  speakerHz_ = 0;
+  LogSpeaker(SpeakerEvent::Kind::Click, 0);
+}
+
+void VirtualHost::ExitMessage(std::string_view line) {
+  exitMessages_.emplace_back(line);
+}
 
 }  // namespace korvanex

@@ -58,6 +58,11 @@ class VirtualHost : public Host {
   const std::vector<SpeakerEvent>& SpeakerLog() const { return speakerLog_; }
   const std::vector<std::string>& ExitMessages() const { return exitMessages_; }
   int64_t CurrentTick() const;
+  // The virtual microsecond at which the given tick since start begins (ticks line up with the BIOS
+  // counter, which counts from the time of day at start).
+  int64_t TickStartMicros(int64_t tick) const;
+  // Scripted events not yet delivered.
+  size_t PendingEvents() const { return events_.size() - nextEvent_; }
 
   // Host
   int64_t NowMicros() override { return now_; }
@@ -72,6 +77,13 @@ class VirtualHost : public Host {
   void ExitMessage(std::string_view utf8Line) override;
 
  private:
+  // Runs the wait hooks and ends the run when the stop tick has come.
+  void BeginWait();
+  // Delivers every event whose tick has begun; true when at least one was delivered.
+  bool DeliverDueEvents();
+  void Deliver(const ScriptEvent& event);
+  void LogSpeaker(SpeakerEvent::Kind kind, int hz);
+
   Options options_;
   int64_t now_ = 0;
   std::vector<ScriptEvent> events_;
@@ -80,6 +92,7 @@ class VirtualHost : public Host {
   std::vector<std::function<void(int64_t)>> waitHooks_;
   std::vector<SpeakerEvent> speakerLog_;
   std::vector<std::string> exitMessages_;
+  int speakerHz_ = 0;
 };
 
 }  // namespace korvanex

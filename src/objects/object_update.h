@@ -1,4 +1,5 @@
-// UpdateObjects: each frame, every object of the current player is erased, moved, animated and redrawn.
+// UpdateObjects: each frame, every object of the current player is erased, moved, animated and
+// redrawn.
 #pragma once
 
 namespace korvanex {

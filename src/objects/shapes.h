@@ -1,4 +1,5 @@
-// Object looks and arrivals: random outlines and speeds, far points, scattering, trickle spawn, splitting.
+// Object looks and arrivals: random outlines and speeds, far points, scattering, trickle spawn,
+// splitting.
 #pragma once
 
 #include <array>

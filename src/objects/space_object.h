@@ -1,4 +1,5 @@
-// Space objects: the record, the per-player lists, the bounded pool they come from, and the wreck slots.
+// Space objects: the record, the per-player lists, the bounded pool they come from, and the wreck
+// slots.
 #pragma once
 
 #include <array>

@@ -1,41 +1,242 @@
-// Placeholder until the graphics device lands.
+// The graphics device: start-up, drawing state, clearing, bars, single pixels and saved images.
 #include "shell/graphics.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "shell/graphics_device.h"
+#include "shell/graphics_raster.h"
+#include "shell/machine.h"
 
 namespace korvanex {
 namespace {
-Framebuffer screen;
+
+GraphicsDevice device;
+std::vector<uint32_t> xorScratch;
+
+// Saved images keep at most this many pixels; larger requests give an empty image.
+constexpr uint64_t LargestImagePixels = uint64_t{1} << 24;
+
+uint16_t PatternOfStyle(int style, uint16_t userPattern) {
+  switch (style) {
+    case 1:
+      return 0xCCCC;  // dotted
+    case 2:
+      return 0xFC78;  // centre line
+    case 3:
+      return DashedLinePattern;
+    case 4:
+      return userPattern;
+    default:
+      return 0xFFFF;
+  }
+}
+
+struct Span {
+  int64_t Low = 0;
+  int64_t High = 0;
+  int64_t Length() const { return High - Low + 1; }
+};
+
+Span Ordered(int a, int b) {
+  return a <= b ? Span{a, b} : Span{b, a};
+}
+
 }  // namespace
 
-const Framebuffer& Screen() { return screen; }
-bool GraphicsActive() { return false; }
-void ResetGraphics() {}
-void RegisterBGIdriver() {}
-void RegisterBGIfont() {}
-void InitGraph(int, int, std::string_view) {}
-int GraphResult() { return 0; }
-void CloseGraph() {}
-void ClearDevice() {}
-void SetColor(int) {}
-int GetColor() { return 0; }
-void SetFillStyle(int, int) {}
-void SetLineStyle(int, uint16_t, int) {}
-void SetWriteMode(int) {}
-void Line(int, int, int, int) {}
-void Rectangle(int, int, int, int) {}
-void Bar(int, int, int, int) {}
-void DrawPoly(int, const Point*) {}
-void Circle(int, int, int) {}
-void Arc(int, int, int, int, int) {}
-uint32_t ImageSize(int, int, int, int) { return 0; }
-void GetImage(int, int, int, int, std::vector<uint8_t>&) {}
-void PutImage(int, int, const std::vector<uint8_t>&, int) {}
-void PlotPixel(int, int, int) {}
-void SetTextStyle(int, int, int) {}
-void SetTextJustify(int, int) {}
-void SetUserCharSize(int, int, int, int) {}
-void MoveTo(int, int) {}
-void OutText(std::string_view) {}
-void OutTextXY(int, int, std::string_view) {}
-int TextWidth(std::string_view) { return 0; }
+GraphicsDevice& Device() {
+  return device;
+}
+std::vector<uint32_t>& XorScratch() {
+  return xorScratch;
+}
+
+void FlipCollectedPixels(int colour) {
+  std::sort(xorScratch.begin(), xorScratch.end());
+  const auto end = std::unique(xorScratch.begin(), xorScratch.end());
+  const auto bits = static_cast<uint8_t>(colour & 15);
+  for (auto it = xorScratch.begin(); it != end; ++it) device.Screen.Pixels[*it] ^= bits;
+  xorScratch.clear();
+}
+
+const Framebuffer& Screen() {
+  return device.Screen;
+}
+bool GraphicsActive() {
+  return device.Active;
+}
+
+void ResetGraphics() {
+  const uint64_t version = device.Screen.Version;
+  device = GraphicsDevice{};
+  device.Screen.Version = version + 1;  // front ends must see the change
+  xorScratch.clear();
+}
+
+void RegisterBGIdriver() {
+  device.DriverRegistered = true;
+}
+void RegisterBGIfont() {
+  device.FontRegistered = true;
+}
+
+void InitGraph(int driver, int mode, std::string_view) {
+  if (Host* h = AttachedHost(); h && !h->GraphicsAvailable()) {
+    device.Result = GraphicsNotDetected;
+    return;
+  }
+  const bool highMode = (driver == 9 && mode == 2) || driver == 0;
+  if (!highMode) {
+    device.Result = GraphicsInvalidMode;
+    return;
+  }
+  device.State = DrawingState{};
+  device.Active = true;
+  device.Result = GraphicsOk;
+  ClearDevice();
+}
+
+int GraphResult() {
+  return device.Result;
+}
+
+void CloseGraph() {
+  device.Active = false;
+  ++device.Screen.Version;
+}
+
+void ClearDevice() {
+  device.Screen.Pixels.fill(0);
+  device.State.CurrentX = 0;
+  device.State.CurrentY = 0;
+  ++device.Screen.Version;
+}
+
+void SetColor(int colour) {
+  device.State.Colour = colour & 15;
+}
+int GetColor() {
+  return device.State.Colour;
+}
+
+void SetFillStyle(int pattern, int colour) {
+  device.State.FillPattern = pattern;
+  device.State.FillColour = colour & 15;
+}
+
+void SetLineStyle(int style, uint16_t pattern, int) {
+  device.State.LineStyle = style;
+  device.State.LinePattern = PatternOfStyle(style, pattern);
+}
+
+void SetWriteMode(int mode) {
+  device.State.WriteMode = mode == 1 ? 1 : 0;
+}
+
+void Bar(int x1, int y1, int x2, int y2) {
+  ++device.Screen.Version;
+  const Span xs = Ordered(x1, x2);
+  const Span ys = Ordered(y1, y2);
+  const int left = static_cast<int>(std::max<int64_t>(xs.Low, 0));
+  const int right = static_cast<int>(std::min<int64_t>(xs.High, ScreenWidth - 1));
+  const int top = static_cast<int>(std::max<int64_t>(ys.Low, 0));
+  const int bottom = static_cast<int>(std::min<int64_t>(ys.High, ScreenHeight - 1));
+  if (left > right || top > bottom) return;
+  // Pattern 0 is the empty fill, which paints the background colour.
+  const auto colour =
+      static_cast<uint8_t>(device.State.FillPattern == 0 ? 0 : device.State.FillColour);
+  for (int y = top; y <= bottom; ++y) {
+    std::memset(&device.Screen.Pixels[PixelIndex(left, y)], colour, right - left + 1);
+  }
+}
+
+void PlotPixel(int x, int y, int colour) {
+  ++device.Screen.Version;
+  if (OnScreenPoint(x, y))
+    device.Screen.Pixels[PixelIndex(x, y)] = static_cast<uint8_t>(colour & 15);
+}
+
+uint32_t ImageSize(int x1, int y1, int x2, int y2) {
+  const Span xs = Ordered(x1, x2);
+  const Span ys = Ordered(y1, y2);
+  if (xs.Length() > 0xFFFF || ys.Length() > 0xFFFF) return 0;
+  const uint64_t pixels = static_cast<uint64_t>(xs.Length()) * static_cast<uint64_t>(ys.Length());
+  if (pixels > LargestImagePixels) return 0;
+  return static_cast<uint32_t>(ImageHeaderSize + pixels);
+}
+
+void GetImage(int x1, int y1, int x2, int y2, std::vector<uint8_t>& buffer) {
+  buffer.clear();
+  const uint32_t size = ImageSize(x1, y1, x2, y2);
+  if (size == 0) return;
+  const Span xs = Ordered(x1, x2);
+  const Span ys = Ordered(y1, y2);
+  const auto width = static_cast<uint16_t>(xs.Length());
+  const auto height = static_cast<uint16_t>(ys.Length());
+  buffer.assign(size, 0);
+  buffer[0] = static_cast<uint8_t>(width & 0xFF);
+  buffer[1] = static_cast<uint8_t>(width >> 8);
+  buffer[2] = static_cast<uint8_t>(height & 0xFF);
+  buffer[3] = static_cast<uint8_t>(height >> 8);
+  for (int64_t row = 0; row < height; ++row) {
+    for (int64_t column = 0; column < width; ++column) {
+      const int64_t x = xs.Low + column;
+      const int64_t y = ys.Low + row;
+      if (OnScreenPoint(x, y)) {
+        buffer[ImageHeaderSize + row * width + column] =
+            device.Screen.Pixels[PixelIndex(static_cast<int>(x), static_cast<int>(y))];
+      }
+    }
+  }
+}
+
+std::vector<uint8_t> MakeImage(int width, int height, const std::vector<uint8_t>& pixels) {
+  if (width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF) return {};
+  const uint64_t count = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
+  if (count > LargestImagePixels || pixels.size() != count) return {};
+  std::vector<uint8_t> image(ImageHeaderSize + count);
+  image[0] = static_cast<uint8_t>(width & 0xFF);
+  image[1] = static_cast<uint8_t>(width >> 8);
+  image[2] = static_cast<uint8_t>(height & 0xFF);
+  image[3] = static_cast<uint8_t>(height >> 8);
+  for (uint64_t i = 0; i < count; ++i) image[ImageHeaderSize + i] = pixels[i] & 15;
+  return image;
+}
+
+void PutImage(int x, int y, const std::vector<uint8_t>& buffer, int op) {
+  ++device.Screen.Version;
+  if (buffer.size() < ImageHeaderSize) return;
+  const int64_t width = buffer[0] | (buffer[1] << 8);
+  const int64_t height = buffer[2] | (buffer[3] << 8);
+  if (buffer.size() < ImageHeaderSize + static_cast<uint64_t>(width * height)) return;
+  for (int64_t row = 0; row < height; ++row) {
+    const int64_t screenY = int64_t{y} + row;
+    if (screenY < 0 || screenY >= ScreenHeight) continue;
+    for (int64_t column = 0; column < width; ++column) {
+      const int64_t screenX = int64_t{x} + column;
+      if (screenX < 0 || screenX >= ScreenWidth) continue;
+      const uint8_t source = buffer[ImageHeaderSize + row * width + column] & 15;
+      uint8_t& target =
+          device.Screen.Pixels[PixelIndex(static_cast<int>(screenX), static_cast<int>(screenY))];
+      switch (op) {
+        case 1:
+          target ^= source;
+          break;
+        case 2:
+          target |= source;
+          break;
+        case 3:
+          target &= source;
+          break;
+        case 4:
+          target = static_cast<uint8_t>(~source & 15);
+          break;
+        default:
+          target = source;
+          break;
+      }
+    }
+  }
+}
 
 }  // namespace korvanex

@@ -1,4 +1,4 @@
-// The PC keyboard model both front ends share: physical keys and the flag byte become the bytes ReadKey delivers.
+// The PC keyboard model both front ends share: physical keys and flags become ReadKey's bytes.
 #pragma once
 
 #include <array>
@@ -9,6 +9,7 @@ namespace korvanex {
 
 // Physical keys, named by position on a PC keyboard. Values below 0x80 are the set-1 make codes;
 // the extended keys (E0-prefixed on a PC) have values of their own above 0x80.
+// clang-format off
 enum class Key : uint8_t {
   None = 0x00,
   Escape = 0x01,
@@ -31,6 +32,7 @@ enum class Key : uint8_t {
   KpEnter = 0x81, KpDivide, RightCtrl, RightAlt, Insert, Delete, Home, End, PageUp, PageDown,
   Up, Down, Left, Right,
 };
+// clang-format on
 
 // Keyboard-flag byte bits.
 inline constexpr uint8_t FlagRightShift = 0x01;
@@ -58,12 +60,23 @@ class KeyboardModel {
 
   // A physical key went down; a held key calls this again for each repeat. `typed` is the character
   // (code page 437) the desktop's layout gives for this press, or nullopt to use the model's own
-  // US layout. Shift, Ctrl and Alt keys and the locks change the flag byte; other keys put one entry
-  // into the buffer (dropped when it is full).
+  // US layout. Shift, Ctrl and Alt keys and the locks change the flag byte (the locks and Insert
+  // toggle on the press, not on repeats); other keys put one entry into the buffer (dropped when it
+  // is full).
+  // A typed character is taken, with the key's scan code, for the keys of the main block that type
+  // characters (letters, digits, punctuation, space), as it is: the model's Caps Lock does not
+  // change it. It is not used with Alt (scan codes as on the PC), with Ctrl (control codes; the
+  // letter comes from `typed` when that is a letter), for the numeric keypad (which follows the
+  // model's Num Lock alone, Shift not inverting it) and for keys without a character. With a typed
+  // character, Shift with 1, 2 and 3 gives "!", the double quote and character 21 whatever it is
+  // (the German layout's, for which the game's keys are laid out).
+  // Alt with keypad digits types the character of that decimal code when Alt comes up.
   void KeyDown(Key key, std::optional<uint8_t> typed = std::nullopt);
   // A physical key came up.
   void KeyUp(Key key);
-  // A character typed without a physical key we know of (text from the desktop's layout).
+  // A character typed without a physical key we know of (text from the desktop's layout, also the
+  // characters a European layout makes with AltGr, which KeyDown would take as Alt combinations).
+  // It is buffered with scan code 0.
   void TypeCharacter(uint8_t cp437);
 
   // The entry the given key press makes with the current flags (nullopt for keys that only change
@@ -72,7 +85,8 @@ class KeyboardModel {
 
   // True while a byte is waiting for ReadByte (including the scan code after a 0).
   bool HasByte() const;
-  // The next byte: the character, or 0 and on the next call the scan code. Call only when HasByte().
+  // The next byte: the character, or 0 and on the next call the scan code. Call only when
+  // HasByte().
   uint8_t ReadByte();
   // Number of entries in the buffer.
   int BufferedEntries() const;
@@ -83,9 +97,15 @@ class KeyboardModel {
   void SetFlags(uint8_t flags) { flags_ = flags; }
   bool IsHeld(Key key) const { return held_[static_cast<uint8_t>(key)]; }
 
+  // The PC scan code of a physical key (extended keys share the codes of their keypad twins).
+  static uint8_t ScanCodeOf(Key key);
+
  private:
   void Push(KeyEntry entry);
   void UpdateModifierFlags();
+  // Alt with the keypad digits types the character of that decimal code when Alt is let go.
+  void ComposeDigit(Key key);
+  void FinishComposing();
 
   std::array<bool, 256> held_{};
   std::array<KeyEntry, BufferCapacity> buffer_{};
@@ -93,6 +113,8 @@ class KeyboardModel {
   int count_ = 0;
   std::optional<uint8_t> pendingScanCode_;
   uint8_t flags_ = 0;
+  uint8_t composedCode_ = 0;
+  bool composing_ = false;
 };
 
 }  // namespace korvanex

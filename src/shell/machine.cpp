@@ -1,40 +1,187 @@
-// Placeholder until the machine layer lands.
+// The machine layer over the attached host: keys, flags, BIOS clock, waits, speaker, text.
 #include "shell/machine.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "shell/cp437.h"
 
 namespace korvanex {
 namespace {
+
+constexpr int64_t MicrosPerSecond = 1000000;
+// A wait for a key sleeps at most this long before it looks again.
+constexpr int64_t KeyWaitMicros = MicrosPerSecond;
+// What ReadKey answers when no host can ever deliver a key: Esc, which leaves every screen.
+constexpr uint8_t NoKeyAnswer = 27;
+
 Host* host = nullptr;
 KeyboardModel keyboard;
 TextScreen text;
+int speakerHz = 0;
+
+// The un-wrapped BIOS tick running at the given time of day (which may lie beyond midnight).
+int64_t AbsoluteTick(int64_t timeOfDayMicros) {
+  const __int128 scaled = static_cast<__int128>(timeOfDayMicros) * TickRateNumerator;
+  const __int128 divisor = static_cast<__int128>(TickRateDenominator) * MicrosPerSecond;
+  __int128 tick = scaled / divisor;
+  if (scaled % divisor < 0) --tick;  // floor for times before midnight
+  return static_cast<int64_t>(tick);
+}
+
+void TellSpeaker(int hz) {
+  if (hz == speakerHz) return;
+  speakerHz = hz;
+  host->SpeakerTone(hz);
+}
+
 }  // namespace
 
-void AttachHost(Host& h) { host = &h; }
-void DetachHost() { host = nullptr; }
-Host* AttachedHost() { return host; }
-KeyboardModel& Keyboard() { return keyboard; }
-TextScreen& Text() { return text; }
-bool KeyPressed() { return false; }
-uint8_t ReadKey() { return 27; }
-void DiscardKeys() {}
-uint8_t KeyFlags() { return 0; }
-void SetKeyFlags(uint8_t) {}
-uint32_t TickCount() { return 0; }
-int64_t TicksSinceStart() { return 0; }
-void Delay(uint32_t) {}
-void WaitTicks(uint32_t, const std::function<bool()>&) {}
-void WaitForTick(uint32_t) {}
-void Sound(uint32_t) {}
-void NoSound() {}
-void SpeakerClicks(int) {}
-int SpeakerFrequency() { return 0; }
-CalendarDate Today() { return {}; }
-void ClrScr() {}
-void GotoXY(int, int) {}
-void TextColor(int) {}
-void WriteText(std::string_view) {}
-void WriteLine(std::string_view) {}
-void HideCursor() {}
-void ShowCursor() {}
-void WriteExitLine(std::string_view) {}
+void AttachHost(Host& h) {
+  host = &h;
+  keyboard.Reset();
+  text.Reset();
+  speakerHz = 0;
+}
+
+void DetachHost() {
+  host = nullptr;
+  speakerHz = 0;
+}
+
+Host* AttachedHost() {
+  return host;
+}
+KeyboardModel& Keyboard() {
+  return keyboard;
+}
+TextScreen& Text() {
+  return text;
+}
+
+bool KeyPressed() {
+  if (keyboard.HasByte()) return true;
+  if (!host) return false;
+  host->IdlePoll();
+  return keyboard.HasByte();
+}
+
+uint8_t ReadKey() {
+  while (!keyboard.HasByte()) {
+    if (!host) return NoKeyAnswer;
+    host->WaitUntil(host->NowMicros() + KeyWaitMicros, true);
+  }
+  return keyboard.ReadByte();
+}
+
+void DiscardKeys() {
+  while (keyboard.HasByte()) keyboard.ReadByte();
+}
+
+uint8_t KeyFlags() {
+  return keyboard.Flags();
+}
+void SetKeyFlags(uint8_t flags) {
+  keyboard.SetFlags(flags);
+}
+
+uint32_t TickCount() {
+  if (!host) return 0;
+  const int64_t tick = AbsoluteTick(host->StartTimeOfDayMicros() + host->NowMicros());
+  const int64_t wrapped = tick % TicksPerDay;
+  return static_cast<uint32_t>(wrapped < 0 ? wrapped + TicksPerDay : wrapped);
+}
+
+int64_t TicksSinceStart() {
+  if (!host) return 0;
+  const int64_t start = host->StartTimeOfDayMicros();
+  return AbsoluteTick(start + host->NowMicros()) - AbsoluteTick(start);
+}
+
+int64_t TickStartMicros(int64_t ticksSinceStart) {
+  if (!host || ticksSinceStart <= 0) return 0;
+  const int64_t start = host->StartTimeOfDayMicros();
+  const __int128 absolute = static_cast<__int128>(AbsoluteTick(start)) + ticksSinceStart;
+  // The first microsecond m with floor(m * N / (D * 10^6)) = absolute: ceil(absolute * D * 10^6 /
+  // N).
+  const __int128 scaled = absolute * TickRateDenominator * MicrosPerSecond;
+  __int128 begin = scaled / TickRateNumerator;
+  if (scaled % TickRateNumerator > 0) ++begin;
+  return static_cast<int64_t>(begin) - start;
+}
+
+void Delay(uint32_t ms) {
+  if (!host) return;
+  host->WaitUntil(host->NowMicros() + int64_t{ms} * 1000, false);
+}
+
+void WaitTicks(uint32_t ticks, const std::function<bool()>& stopEarly) {
+  if (!host) return;
+  const int64_t target = TicksSinceStart() + ticks;
+  for (;;) {
+    if (TicksSinceStart() >= target) return;
+    if (stopEarly && stopEarly()) return;
+    host->WaitUntil(TickStartMicros(TicksSinceStart() + 1), true);
+  }
+}
+
+void WaitForTick(uint32_t deadline) {
+  if (!host) return;
+  for (;;) {
+    const uint32_t tick = TickCount();
+    if (tick >= deadline || tick <= 100) return;
+    host->WaitUntil(TickStartMicros(TicksSinceStart() + 1), true);
+  }
+}
+
+void Sound(uint32_t hz) {
+  if (!host || hz < 19) return;
+  TellSpeaker(static_cast<int>(std::min<uint32_t>(hz, INT_MAX)));
+}
+
+void NoSound() {
+  if (host) TellSpeaker(0);
+}
+
+void SpeakerClicks(int count) {
+  if (!host) return;
+  TellSpeaker(0);
+  host->SpeakerClicks(count);
+}
+
+int SpeakerFrequency() {
+  return speakerHz;
+}
+
+CalendarDate Today() {
+  return host ? host->Today() : CalendarDate{};
+}
+
+void ClrScr() {
+  text.ClrScr();
+}
+void GotoXY(int column, int row) {
+  text.GotoXY(column, row);
+}
+void TextColor(int colour) {
+  text.TextColor(colour);
+}
+void WriteText(std::string_view cp437) {
+  text.Write(cp437);
+}
+void WriteLine(std::string_view cp437) {
+  text.WriteLine(cp437);
+}
+void HideCursor() {
+  text.HideCursor();
+}
+void ShowCursor() {
+  text.ShowCursor();
+}
+
+void WriteExitLine(std::string_view cp437) {
+  text.WriteLine(cp437);
+  if (host) host->ExitMessage(Cp437ToUtf8(cp437));
+}
 
 }  // namespace korvanex

@@ -1,4 +1,4 @@
-// The machine as the game sees it: keyboard, flag byte, tick counter, delays, speaker and text screen.
+// The machine as the game sees it: keys, flag byte, tick counter, delays, speaker, text screen.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +18,8 @@ inline constexpr uint32_t TicksPerDay = 1573040;
 
 // Connects the machine to a front end for one run and resets the keyboard, text screen and speaker.
 // The host must outlive the run; DetachHost ends it.
-// Without an attached host nothing crashes: time stands at 0, no key ever comes, waits return at once,
-// the speaker is silent.
+// Without an attached host nothing crashes: time stands at 0, no key ever comes, waits return at
+// once, the speaker is silent.
 void AttachHost(Host& host);
 void DetachHost();
 Host* AttachedHost();
@@ -44,6 +44,9 @@ void SetKeyFlags(uint8_t flags);
 uint32_t TickCount();
 // Ticks since the program started (does not wrap); the headless runner's TICK.
 int64_t TicksSinceStart();
+// The host's microsecond at which the given tick since start begins: the first moment the
+// un-wrapped counter reaches its start value plus `ticksSinceStart` (0 for the start tick).
+int64_t TickStartMicros(int64_t ticksSinceStart);
 
 // Waits ms milliseconds (sleeps; headless advances virtual time).
 void Delay(uint32_t ms);

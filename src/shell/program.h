@@ -1,6 +1,8 @@
-// The program's entry and exit: platform start-up, the text intro, start-up gestures, title/game loop, shutdown.
+// The program's entry and exit: platform start-up, the text intro, start-up gestures, title/game
+// loop, shutdown.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "shell/host.h"
@@ -9,6 +11,10 @@ namespace korvanex {
 
 // The 107-character notice shown on the intro's bottom row (code page 437).
 extern const std::string_view NoticeText;
+inline constexpr int NoticeLength = 107;
+
+// Insert, Caps Lock and Num Lock as they were just before graphics started; written back at exit.
+extern uint8_t SavedLockBits;
 
 // Runs the whole program on the given host; returns its exit code (0 normal, 1 failure).
 int RunProgram(Host& host);

@@ -1,15 +1,91 @@
-// Placeholder until hits and scoring land.
+// A ship meeting the world: its hull against objects, duel hits between ships, the floating number.
 #include "ships/hits.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "gameplay/game_state.h"
+#include "objects/space_object.h"
+#include "screens/status_line.h"
+#include "shell/graphics.h"
+#include "ships/ship.h"
+#include "sound/sound.h"
 
 namespace korvanex {
 
 FloatingNumberRecord FloatingNumber;
-void ResetHits() { FloatingNumber = {}; }
-void ShipCollision(int) {}
-void ObjectHit(int, SpaceObject&) {}
-bool DuelHit(int, int, int, int, int) { return false; }
-void SmartBomb(int) {}
-void BombSweep(int) {}
-void DrawFloatingNumber(int) {}
+
+namespace {
+
+constexpr char BombIcon[] = "\xE9";
+constexpr char ShipIcon[] = "\x7F";
+constexpr int KillBonus = 100;
+
+bool InsideSquare(const Point& point, const SpaceObject& object) {
+  return std::abs(point.X - object.X) <= object.Size && std::abs(point.Y - object.Y) <= object.Size;
+}
+
+}  // namespace
+
+void ResetHits() {
+  FloatingNumber = {};
+}
+
+void ShipCollision(int p) {
+  ShipRecord& ship = Ships[p];
+  for (SpaceObject* object = ObjectHead[Game.CurrentPlayer]; object != nullptr;
+       object = object->Next) {
+    for (int k = 0; k < 3; ++k) {
+      if (!InsideSquare(ship.Hull[k], *object)) continue;
+      if (ship.ShieldTimer == 0) {
+        Game.Lives[p] = static_cast<int16_t>(Game.Lives[p] - 1);
+        ship.Energy = 0;
+        WreckShip(p);  // the debris starts where the ship was
+        ship.X = ParkedPosition;
+        ship.Y = ParkedPosition;
+      }
+      Game.ShotCount[p] =
+          static_cast<int16_t>(Game.ShotCount[p] + 1);  // a ramming counts as a shot
+      StartSound(CrashSound, 1, 2);
+      ObjectHit(p, *object);  // may free the object: nothing more is tested this frame
+      return;
+    }
+  }
+}
+
+bool DuelHit(int a, int r, int x, int y, int damage) {
+  if (GameMode() != 3) return false;
+  const int target = 1 - a;
+  ShipRecord& other = Ships[target];
+  if (std::abs(x - other.X) > r || std::abs(y - other.Y) > r || other.ShieldTimer != 0)
+    return false;
+  Game.HitCount[a] = static_cast<int16_t>(Game.HitCount[a] + 1);
+  Game.Score[a] = static_cast<uint16_t>(Game.Score[a] + damage);
+  other.Energy = other.Energy > damage ? static_cast<uint8_t>(other.Energy - damage) : 0;
+  if (other.Energy == 0) {
+    Game.Score[a] = static_cast<uint16_t>(Game.Score[a] + KillBonus);
+    Game.Lives[target] = static_cast<int16_t>(Game.Lives[target] - 1);
+    UpdateShip(target);  // with no energy this only erases hull and flame
+    WreckShip(target);
+    other.X = ParkedPosition;
+    other.Y = ParkedPosition;
+    DrawStatus(false, target);
+  }
+  DrawStatus(false, a);
+  StartSound(BumpSound, 1, 1);
+  return true;
+}
+
+void DrawFloatingNumber(int colour) {
+  SetColor(colour);
+  const FloatingNumberRecord& number = FloatingNumber;
+  if (number.Value == 1) {
+    OutTextXY(number.X, number.Y, BombIcon);
+  } else if (number.Value == -1) {
+    OutTextXY(number.X, number.Y, ShipIcon);
+  } else {
+    OutTextXY(number.X, number.Y, IntToText(static_cast<uint16_t>(number.Value)));
+  }
+}
 
 }  // namespace korvanex

@@ -1,4 +1,4 @@
-// Hits and scoring: ship collisions, object hits, duel hits, the smart bomb and the floating number.
+// Hits and scoring: ship collisions, object hits, duel hits, the smart bomb, the floating number.
 #pragma once
 
 #include <cstdint>

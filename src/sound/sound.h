@@ -1,4 +1,5 @@
-// Speaker sound effects: pitch-step strings started by priority against the sound level, one step a frame.
+// Speaker sound effects: pitch-step strings started by priority against the sound level, one step a
+// frame.
 #pragma once
 
 #include <array>

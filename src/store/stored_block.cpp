@@ -1,21 +1,138 @@
-// Placeholder until the stored block lands.
+// The stored block's byte layout, the block as first built, the default table and the store file's
+// place.
 #include "store/stored_block.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <span>
+
+#include "shell/program.h"
+#include "store/checksum.h"
+#include "store/store_file.h"
+#include "store/store_run.h"
 
 namespace korvanex {
 namespace {
+
 std::filesystem::path storeFilePath;
+
+constexpr int EntriesOffset = 4;
+constexpr int SoundLevelOffset = EntriesOffset + HighScoreEntryCount * HighScoreEntrySize;  // 344
+constexpr int ChecksumOffset = SoundLevelOffset + 1;                                        // 345
+constexpr int GameModeOffset = ChecksumOffset + 4;                                          // 349
+static_assert(GameModeOffset + 1 == StoredBlockSize);
+
+// The home folder: $HOME, else the password database.
+std::filesystem::path HomeFolder() {
+  if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') return home;
+  if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr && entry->pw_dir != nullptr) {
+    return entry->pw_dir;
+  }
+  return {};
+}
+
 }  // namespace
 
-StoredBlock Stored;
-std::array<uint8_t, StoredBlockSize> StoredBlock::ToBytes() const { return {}; }
-StoredBlock StoredBlock::FromBytes(const std::array<uint8_t, StoredBlockSize>&) { return {}; }
-StoredBlock InitialStoredBlock() { return {}; }
-void ResetStoredBlock() { Stored = InitialStoredBlock(); }
-void SetStoreFilePath(const std::filesystem::path& path) { storeFilePath = path; }
-const std::filesystem::path& StoreFilePath() { return storeFilePath; }
-std::filesystem::path DefaultStoreFilePath() { return {}; }
-void ResetHighScores() {}
-bool CheckStoredBlock(bool) { return true; }
-void WriteStoredBlock() {}
+StoredBlock Stored = InitialStoredBlock();
+StoreRunState StoreRun;
+
+std::array<uint8_t, StoredBlockSize> StoredBlock::ToBytes() const {
+  std::array<uint8_t, StoredBlockSize> bytes{};
+  std::memcpy(bytes.data(), Marker.data(), Marker.size());
+  for (int i = 0; i < HighScoreEntryCount; ++i) {
+    const HighScoreEntry& entry = Entries[i];
+    uint8_t* at = bytes.data() + EntriesOffset + i * HighScoreEntrySize;
+    at[0] = entry.NameLength;
+    std::memcpy(at + 1, entry.Name.data(), entry.Name.size());
+    at[11] = static_cast<uint8_t>(entry.Points & 0xFF);
+    at[12] = static_cast<uint8_t>(entry.Points >> 8);
+    at[13] = entry.LevelMark;
+    at[14] = entry.Day;
+    at[15] = entry.Month;
+    at[16] = entry.Year;
+  }
+  bytes[SoundLevelOffset] = SoundLevel;
+  for (int k = 0; k < 4; ++k) bytes[ChecksumOffset + k] = static_cast<uint8_t>(Checksum >> (8 * k));
+  bytes[GameModeOffset] = GameMode;
+  return bytes;
+}
+
+StoredBlock StoredBlock::FromBytes(const std::array<uint8_t, StoredBlockSize>& bytes) {
+  StoredBlock block;
+  std::memcpy(block.Marker.data(), bytes.data(), block.Marker.size());
+  for (int i = 0; i < HighScoreEntryCount; ++i) {
+    HighScoreEntry& entry = block.Entries[i];
+    const uint8_t* at = bytes.data() + EntriesOffset + i * HighScoreEntrySize;
+    entry.NameLength = at[0];
+    std::memcpy(entry.Name.data(), at + 1, entry.Name.size());
+    entry.Points = static_cast<uint16_t>(at[11] | (at[12] << 8));
+    entry.LevelMark = at[13];
+    entry.Day = at[14];
+    entry.Month = at[15];
+    entry.Year = at[16];
+  }
+  block.SoundLevel = bytes[SoundLevelOffset];
+  block.Checksum = 0;
+  for (int k = 0; k < 4; ++k) block.Checksum |= uint32_t{bytes[ChecksumOffset + k]} << (8 * k);
+  block.GameMode = bytes[GameModeOffset];
+  return block;
+}
+
+void FillDefaultHighScores(StoredBlock& block) {
+  for (int i = 1; i <= HighScoreEntryCount; ++i) {
+    HighScoreEntry& entry = block.Entries[i - 1];
+    entry.NameLength = 4;
+    std::memcpy(entry.Name.data(), "Boss", 4);  // the six bytes after the name keep what they held
+    entry.Points = static_cast<uint16_t>(10500 - 500 * i);
+    entry.LevelMark = 1;
+    entry.Day = 1;
+    entry.Month = 11;
+    entry.Year = 94;
+  }
+  block.Entries[0].Points = 12000;
+  block.Entries[1].Points = 10000;
+}
+
+StoredBlock InitialStoredBlock() {
+  StoredBlock block;
+  FillDefaultHighScores(block);
+  block.SoundLevel = 3;
+  block.GameMode = 3;
+  // The sum a store file made from this block gives: its length and head are fixed.
+  block.Checksum = StoredBlockChecksum(StoreFileSize, StoreFileHead(), NoticeText, block);
+  return block;
+}
+
+void ResetStoredBlock() {
+  Stored = InitialStoredBlock();
+  StoreRun = StoreRunState{};
+}
+
+void SetStoreFilePath(const std::filesystem::path& path) {
+  storeFilePath = path;
+}
+const std::filesystem::path& StoreFilePath() {
+  return storeFilePath;
+}
+
+std::filesystem::path DefaultStoreFilePath() {
+  std::filesystem::path data;
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') {
+    data = xdg;  // the base directory standard ignores relative paths
+  } else {
+    const std::filesystem::path home = HomeFolder();
+    if (home.empty()) return {};
+    data = home / ".local" / "share";
+  }
+  return data / "korvanex" / StoreFileName;
+}
+
+void ResetHighScores() {
+  FillDefaultHighScores(Stored);
+  if (!StoreRun.Loaded) StoreRun.ResetBeforeLoad = true;
+}
 
 }  // namespace korvanex

@@ -1,0 +1,178 @@
+// Parsing the headless runner's options, each value checked so that a bad one is named before
+// anything runs.
+#include "headless/options.h"
+
+#include <cxxopts.hpp>
+
+#include <charconv>
+
+namespace korvanex {
+namespace {
+
+template <typename Number>
+std::optional<Number> ParseNumber(std::string_view text) {
+  Number value{};
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc{} || end != text.data() + text.size()) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+OptionError Bad(std::string_view option, std::string_view value, std::string_view expected) {
+  return OptionError("--" + std::string(option) + " '" + std::string(value) + "': expected " +
+                     std::string(expected));
+}
+
+int64_t ParseTickValue(std::string_view option, std::string_view text) {
+  const auto tick = ParseNumber<int64_t>(text);
+  if (!tick || *tick < 0) throw Bad(option, text, "a tick (a whole number, 0 or more)");
+  return *tick;
+}
+
+TimedOutput ParseTimedOutput(std::string_view option, std::string_view text) {
+  const size_t colon = text.find(':');
+  if (colon == std::string_view::npos || colon + 1 == text.size()) {
+    throw Bad(option, text, "TICK:FILE");
+  }
+  const auto tick = ParseNumber<int64_t>(text.substr(0, colon));
+  if (!tick || *tick < 0) throw Bad(option, text, "TICK:FILE with a tick of 0 or more");
+  return {*tick, std::filesystem::path(std::string(text.substr(colon + 1)))};
+}
+
+// "a:b:c" of numbers, each within its limit.
+std::optional<std::vector<int>> ParseFields(std::string_view text, char separator,
+                                            const std::vector<size_t>& widths) {
+  std::vector<int> fields;
+  for (const size_t width : widths) {
+    const size_t end = text.find(separator);
+    const std::string_view field = text.substr(0, end);
+    if (field.size() != width) return std::nullopt;
+    const auto value = ParseNumber<int>(field);
+    if (!value) return std::nullopt;
+    fields.push_back(*value);
+    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    if (end == std::string_view::npos && fields.size() < widths.size()) return std::nullopt;
+  }
+  if (!text.empty()) return std::nullopt;
+  return fields;
+}
+
+int64_t ParseTimeOfDay(std::string_view text) {
+  const auto fields = ParseFields(text, ':', {2, 2, 2});
+  if (!fields || (*fields)[0] > 23 || (*fields)[1] > 59 || (*fields)[2] > 59) {
+    throw Bad("time", text, "HH:MM:SS");
+  }
+  return (int64_t{(*fields)[0]} * 3600 + (*fields)[1] * 60 + (*fields)[2]) * 1000000;
+}
+
+bool IsLeapYear(int year) {
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+CalendarDate ParseDate(std::string_view text) {
+  const auto fields = ParseFields(text, '-', {4, 2, 2});
+  // The high-score table keeps the year as an offset from 1900 in one byte.
+  if (!fields || (*fields)[0] < 1900 || (*fields)[0] > 2155 || (*fields)[1] < 1 ||
+      (*fields)[1] > 12) {
+    throw Bad("date", text, "YYYY-MM-DD with a year from 1900 to 2155");
+  }
+  const int year = (*fields)[0];
+  const int month = (*fields)[1];
+  const int day = (*fields)[2];
+  constexpr int DaysInMonth[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const int days = DaysInMonth[month - 1] + (month == 2 && IsLeapYear(year) ? 1 : 0);
+  if (day < 1 || day > days) throw Bad("date", text, "a day that exists");
+  return {year, month, day};
+}
+
+std::vector<TimedOutput> TimedOutputs(const cxxopts::ParseResult& result, const std::string& name) {
+  std::vector<TimedOutput> outputs;
+  if (result.count(name) == 0) return outputs;
+  for (const std::string& value : result[name].as<std::vector<std::string>>()) {
+    outputs.push_back(ParseTimedOutput(name, value));
+  }
+  return outputs;
+}
+
+}  // namespace
+
+std::vector<std::filesystem::path> RunnerOptions::OutputFiles() const {
+  std::vector<std::filesystem::path> files;
+  for (const auto* list : {&Shots, &ScreenDumps, &TextDumps, &StateDumps}) {
+    for (const TimedOutput& output : *list) files.push_back(output.File);
+  }
+  if (SpeakerLog) files.push_back(*SpeakerLog);
+  return files;
+}
+
+RunnerOptions ParseRunnerOptions(int argc, const char* const* argv) {
+  cxxopts::Options parser(
+      "korvanex-headless",
+      "Runs Korvanex on a virtual platform: virtual time, scripted keys, and "
+      "screens, sounds and state written to files.\nTICK counts BIOS ticks "
+      "(18.2 a second) from the program's start; an output \"at TICK\" is taken "
+      "when the program first waits at or after that tick, or at its end.");
+  using Values = std::vector<std::string>;
+  parser.add_options()("seed", "seed of the random generator", cxxopts::value<std::string>(), "N")(
+      "script",
+      "input events, one a line: TICK press|down|up KEY, TICK type TEXT, TICK toggle "
+      "numlock|capslock|scrolllock|insert; '#' starts a comment",
+      cxxopts::value<std::string>(),
+      "FILE")("until-tick", "stop there (exit status 3 when the program was still running)",
+              cxxopts::value<std::string>(), "N")(
+      "shot", "the screen as a PNG picture (repeatable)", cxxopts::value<Values>(),
+      "TICK:FILE.png")("screen-dump",
+                       "graphics as 307200 colour indices, or the text screen as 4000 bytes of "
+                       "character and attribute (repeatable)",
+                       cxxopts::value<Values>(),
+                       "TICK:FILE")("text-at", "the text screen as 25 lines of UTF-8 (repeatable)",
+                                    cxxopts::value<Values>(), "TICK:FILE")(
+      "state-at", "the game's records as JSON (repeatable)", cxxopts::value<Values>(), "TICK:FILE")(
+      "speaker-log", "one line a speaker event: 'MS hz N', 'MS off', 'MS click'",
+      cxxopts::value<std::string>(), "FILE")("time", "time of day at the start (default 12:00:00)",
+                                             cxxopts::value<std::string>(), "HH:MM:SS")(
+      "date", "today's date (default 2026-12-21)", cxxopts::value<std::string>(), "YYYY-MM-DD")(
+      "store", "the file the stored block lives in (default: none this run)",
+      cxxopts::value<std::string>(), "FILE")("help", "this text");
+
+  cxxopts::ParseResult result;
+  try {
+    result = parser.parse(argc, argv);
+  } catch (const cxxopts::exceptions::exception& error) {
+    throw OptionError(error.what());
+  }
+  if (!result.unmatched().empty()) {
+    throw OptionError("unexpected argument '" + result.unmatched().front() + "'");
+  }
+
+  RunnerOptions options;
+  if (result.count("help")) {
+    options.Help = true;
+    options.HelpText = parser.help();
+    return options;
+  }
+  if (result.count("seed")) {
+    const std::string text = result["seed"].as<std::string>();
+    const auto seed = ParseNumber<uint32_t>(text);
+    if (!seed) throw Bad("seed", text, "a whole number from 0 to 4294967295");
+    options.Seed = *seed;
+  }
+  if (result.count("script")) options.Script = result["script"].as<std::string>();
+  if (result.count("until-tick")) {
+    options.UntilTick = ParseTickValue("until-tick", result["until-tick"].as<std::string>());
+  }
+  options.Shots = TimedOutputs(result, "shot");
+  options.ScreenDumps = TimedOutputs(result, "screen-dump");
+  options.TextDumps = TimedOutputs(result, "text-at");
+  options.StateDumps = TimedOutputs(result, "state-at");
+  if (result.count("speaker-log")) options.SpeakerLog = result["speaker-log"].as<std::string>();
+  if (result.count("time")) {
+    options.StartTimeOfDayMicros = ParseTimeOfDay(result["time"].as<std::string>());
+  }
+  if (result.count("date")) options.Date = ParseDate(result["date"].as<std::string>());
+  if (result.count("store")) options.Store = result["store"].as<std::string>();
+  return options;
+}
+
+}  // namespace korvanex

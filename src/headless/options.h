@@ -1,0 +1,49 @@
+// The headless runner's command line: what to run, for how long, and what to write.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "shell/host.h"
+
+namespace korvanex {
+
+// A command line that cannot be used; the message says which option and why.
+class OptionError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// An output taken when the program first waits at or after Tick.
+struct TimedOutput {
+  int64_t Tick = 0;
+  std::filesystem::path File;
+};
+
+struct RunnerOptions {
+  bool Help = false;
+  std::string HelpText;
+  uint32_t Seed = 1;
+  std::optional<std::filesystem::path> Script;
+  std::optional<int64_t> UntilTick;
+  std::vector<TimedOutput> Shots;
+  std::vector<TimedOutput> ScreenDumps;
+  std::vector<TimedOutput> TextDumps;
+  std::vector<TimedOutput> StateDumps;
+  std::optional<std::filesystem::path> SpeakerLog;
+  int64_t StartTimeOfDayMicros = int64_t{12} * 3600 * 1000000;
+  CalendarDate Date{2026, 12, 21};
+  std::optional<std::filesystem::path> Store;
+
+  // Every file the run writes.
+  std::vector<std::filesystem::path> OutputFiles() const;
+};
+
+// Throws OptionError for an unknown option, a missing or malformed value, or a stray argument.
+RunnerOptions ParseRunnerOptions(int argc, const char* const* argv);
+
+}  // namespace korvanex

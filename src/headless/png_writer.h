@@ -1,0 +1,20 @@
+// Writing an RGB picture as a PNG file.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+namespace korvanex {
+
+// An RGB picture, 0xRRGGBB a pixel, rows top to bottom.
+struct RgbImage {
+  int Width = 0;
+  int Height = 0;
+  std::vector<uint32_t> Pixels;
+};
+
+// Writes the picture; false when the file cannot be written.
+bool WritePng(const std::filesystem::path& file, const RgbImage& image);
+
+}  // namespace korvanex

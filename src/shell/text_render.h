@@ -1,0 +1,29 @@
+// Drawing the text screen as a picture for the front ends: 8 x 16 pixel cells on 640 x 400.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "shell/text_screen.h"
+
+namespace korvanex {
+
+inline constexpr int TextCellWidth = 8;
+inline constexpr int TextCellHeight = 16;
+inline constexpr int TextImageWidth = TextScreen::Columns * TextCellWidth;  // 640
+inline constexpr int TextImageHeight = TextScreen::Rows * TextCellHeight;   // 400
+
+// A picture of colour indices 0..15 (the standard palette of graphics.h), rows top to bottom.
+struct TextImage {
+  std::vector<uint8_t> Pixels = std::vector<uint8_t>(TextImageWidth * TextImageHeight, 0);
+  uint8_t At(int x, int y) const { return Pixels[y * TextImageWidth + x]; }
+};
+
+// Draws every cell's 8 x 8 shape doubled in height, in its foreground colour on black. In the
+// blink phase "off" (blinkOn false) the characters of blinking cells are left out and the cursor
+// is not drawn; in the phase "on" a shown cursor underlines its cell on the cell's last two pixel
+// rows, in the cell's colour.
+void RenderText(const TextScreen& screen, bool blinkOn, TextImage& image);
+TextImage RenderText(const TextScreen& screen, bool blinkOn);
+
+}  // namespace korvanex

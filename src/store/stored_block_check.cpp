@@ -1,0 +1,75 @@
+// The start-up and exit check of the stored block against the store file, and writing the block
+// back.
+#include <filesystem>
+
+#include "shell/machine.h"
+#include "shell/program.h"
+#include "store/checksum.h"
+#include "store/store_file.h"
+#include "store/store_run.h"
+#include "store/stored_block.h"
+
+namespace korvanex {
+namespace {
+
+constexpr char WriteProtectedLine[] = "Highscore verloren da Schreibschutz";
+constexpr uint8_t SealGestureHeld = 0x1F;  // both Shifts, Ctrl, Alt and Scroll Lock, nothing else
+
+// A store file that cannot be patched in place (none, unreadable, no whole block at a marker) is
+// written anew whole.
+bool NeedsWholeRewrite(const StoreFileView& view) {
+  return !view.Readable || !view.Block;
+}
+
+// The first check of a run: a missing store file is made from the block as first built, so a
+// first start never fails; then the run takes the block the store file holds.
+void LoadStoreFile(const std::filesystem::path& path) {
+  StoreRun.Loaded = true;
+  StoreFileView view = ReadStoreFile(path);
+  if (!view.Exists) {
+    // A failure here shows later, when a changed block cannot be written.
+    if (WriteWholeStoreFile(path, InitialStoredBlock())) view = ReadStoreFile(path);
+  }
+  if (view.Readable && view.Block) Stored = StoredBlock::FromBytes(*view.Block);
+  // The settings are not covered by the checksum: values the game does not know fall back to the
+  // ones of the block as first built.
+  const StoredBlock initial = InitialStoredBlock();
+  if (Stored.SoundLevel > 3) Stored.SoundLevel = initial.SoundLevel;
+  if (Stored.GameMode > 3) Stored.GameMode = initial.GameMode;
+  if (StoreRun.ResetBeforeLoad) FillDefaultHighScores(Stored);
+  StoreRun.ResetBeforeLoad = false;
+}
+
+}  // namespace
+
+bool CheckStoredBlock(bool seal) {
+  const std::filesystem::path& path = StoreFilePath();
+  if (path.empty()) return true;  // no store file this run: the built-in block, nothing written
+  if (!StoreRun.Loaded) LoadStoreFile(path);
+  const StoreFileView view = ReadStoreFile(path);
+  if (!seal) {
+    // A store file that cannot be read at all is not checked; the run keeps the built-in block.
+    if (!view.Readable) return true;
+    return StoredBlockChecksum(view.Length, view.Head, NoticeText, Stored) == Stored.Checksum;
+  }
+  Stored.Checksum = NeedsWholeRewrite(view)
+                        ? StoredBlockChecksum(StoreFileSize, StoreFileHead(), NoticeText, Stored)
+                        : StoredBlockChecksum(view.Length, view.Head, NoticeText, Stored);
+  WriteStoredBlock();
+  // Without a host no key can change any more, so there is nothing to wait for.
+  while (KeyFlags() == SealGestureHeld && AttachedHost() != nullptr) {
+    WaitTicks(1, [] { return KeyFlags() != SealGestureHeld; });
+  }
+  return true;
+}
+
+void WriteStoredBlock() {
+  const std::filesystem::path& path = StoreFilePath();
+  if (path.empty()) return;
+  const StoreFileView view = ReadStoreFile(path);
+  const bool written =
+      NeedsWholeRewrite(view) ? WriteWholeStoreFile(path, Stored) : PatchStoreFile(path, Stored);
+  if (!written) WriteExitLine(WriteProtectedLine);
+}
+
+}  // namespace korvanex

@@ -1,0 +1,46 @@
+// The game's window: shows the graphics screen or the text screen as a crisp, letterboxed 4:3
+// picture.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "shell/text_render.h"
+#include "window/sdl_handles.h"
+
+namespace korvanex {
+
+class Presenter {
+ public:
+  static constexpr int TextWidth = TextImageWidth;
+  static constexpr int TextHeight = TextImageHeight;
+
+  // Opens the window titled "Korvanex" with the best way of drawing into it this machine has;
+  // nullptr when there is no display to open it on.
+  static std::unique_ptr<Presenter> Open();
+
+  virtual ~Presenter() = default;
+  Presenter(const Presenter&) = delete;
+  Presenter& operator=(const Presenter&) = delete;
+
+  // Shows a picture of colour indices (graphics 640 x 480, text 640 x 400), stretched to 4:3.
+  virtual void ShowGraphics(std::span<const uint8_t> indices) = 0;
+  virtual void ShowText(std::span<const uint8_t> indices) = 0;
+  // Shows the last picture again (after the window was uncovered or resized).
+  virtual void Repaint() = 0;
+
+  // Desktop fullscreen on or off; a display that refuses it leaves the window as it is.
+  void ToggleFullscreen();
+  // The time between two refreshes of the display the window is on.
+  int64_t RefreshMicros() const;
+
+ protected:
+  explicit Presenter(SdlWindow window) : window_(std::move(window)) {}
+  SDL_Window* Window() const { return window_.get(); }
+
+ private:
+  SdlWindow window_;
+};
+
+}  // namespace korvanex

@@ -1,0 +1,95 @@
+// The machine underneath the game in a desktop window: real time, the keyboard, the screen, the
+// speaker.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "shell/host.h"
+#include "shell/text_render.h"
+#include "window/audio_output.h"
+#include "window/key_input.h"
+#include "window/presenter.h"
+#include "window/sdl_handles.h"
+
+union SDL_Event;
+
+namespace korvanex {
+
+class WindowHost : public Host {
+ public:
+  WindowHost();
+  ~WindowHost() override;
+  WindowHost(const WindowHost&) = delete;
+  WindowHost& operator=(const WindowHost&) = delete;
+
+  // After the program ended: an exit message it wrote stays readable in the window for 3 seconds
+  // or until a key.
+  void HoldExitMessage();
+
+  int64_t NowMicros() override;
+  int64_t StartTimeOfDayMicros() override { return startTimeOfDayMicros_; }
+  CalendarDate Today() override;
+  void WaitUntil(int64_t untilMicros, bool wakeOnInput) override;
+  void IdlePoll() override;
+  void SpeakerTone(int hz) override;
+  void SpeakerClicks(int count) override;
+  bool GraphicsAvailable() override { return presenter_ != nullptr; }
+  uint32_t ClockSeed() override;
+  void ExitMessage(std::string_view utf8Line) override;
+
+ private:
+  // What the window shows, to tell whether it must be drawn again.
+  struct ShownPicture {
+    bool Graphics = false;
+    uint64_t Version = ~uint64_t{0};
+    bool BlinkOn = true;
+    bool operator==(const ShownPicture&) const = default;
+  };
+
+  // Delivers every waiting event; answers whether input reached the keyboard model.
+  bool PumpEvents();
+  bool HandleEvent(const SDL_Event& event);
+  bool HandleKey(const SDL_Event& event);
+  void BeginClosing();
+  bool KeepBossKeyHeld();
+  bool ApplyDesktopLocksOnce();
+  // Sleeps until the deadline or the next event, whichever comes first; handles that event.
+  bool SleepUntil(int64_t deadlineMicros);
+  // The latest moment the loop must wake for presenting, blinking or sound.
+  int64_t NextDuty(int64_t nowMicros) const;
+  void PresentIfDue(int64_t nowMicros);
+  ShownPicture CurrentPicture(int64_t nowMicros) const;
+  bool BlinkMatters() const;
+
+  SdlSubsystem video_{SDL_INIT_VIDEO};
+  std::unique_ptr<Presenter> presenter_;
+  AudioOutput audio_;
+  KeyInput keys_;
+  std::chrono::steady_clock::time_point start_;
+  int64_t startTimeOfDayMicros_ = 0;
+
+  ShownPicture shown_;
+  bool repaintNeeded_ = false;
+  int64_t lastPresentMicros_ = -1000000;
+  int64_t refreshMicros_ = 16667;
+  // The text screen's blinking cells as of this text version.
+  mutable uint64_t blinkCheckedVersion_ = ~uint64_t{0};
+  mutable bool textBlinks_ = false;
+  uint64_t idleDrawnVersion_ = 0;
+  TextImage textImage_;
+
+  bool locksApplied_ = false;
+  bool closing_ = false;
+  // While closing, an Esc is typed whenever the buffer is empty, this far apart.
+  static constexpr int64_t BossEscSpacingMicros = 55000;
+  int64_t nextBossEscMicros_ = 0;
+  bool holdingMessage_ = false;
+  bool keyDuringHold_ = false;
+  bool exitMessageWritten_ = false;
+  bool enterSwallowed_ = false;
+};
+
+}  // namespace korvanex

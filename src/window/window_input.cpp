@@ -1,0 +1,141 @@
+// The window's events: keys into the keyboard model, fullscreen keys, closing, uncovering, focus.
+#include <SDL.h>
+
+#include <string>
+
+#include "shell/cp437.h"
+#include "shell/machine.h"
+#include "window/key_map.h"
+#include "window/window_host.h"
+
+namespace korvanex {
+
+// SDL scancodes are the USB usage codes the key map is written in.
+static_assert(SDL_SCANCODE_A == 4 && SDL_SCANCODE_KP_1 == 89 &&
+              SDL_SCANCODE_NONUSBACKSLASH == 100 && SDL_SCANCODE_LCTRL == 224 &&
+              SDL_SCANCODE_RALT == 230);
+
+bool WindowHost::PumpEvents() {
+  bool input = ApplyDesktopLocksOnce();
+  if (presenter_) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) input = HandleEvent(event) || input;
+    input = keys_.EndOfEvents() || input;
+  } else if (!Keyboard().HasByte()) {
+    // No display to type into: a key ends the intro so that the program can report it.
+    Keyboard().KeyDown(Key::Enter);
+    Keyboard().KeyUp(Key::Enter);
+    input = true;
+  }
+  return KeepBossKeyHeld() || input;
+}
+
+bool WindowHost::ApplyDesktopLocksOnce() {
+  // The locks start as the desktop has them; afterwards they are the program's own. This runs at
+  // the first wait, after the machine has reset the keyboard for the run.
+  if (locksApplied_ || AttachedHost() != this) return false;
+  locksApplied_ = true;
+  if (!presenter_) return false;
+  const SDL_Keymod mods = SDL_GetModState();
+  uint8_t flags = Keyboard().Flags() & ~(FlagNumLock | FlagCapsLock | FlagScrollLock);
+  if (mods & KMOD_NUM) flags |= FlagNumLock;
+  if (mods & KMOD_CAPS) flags |= FlagCapsLock;
+  if (mods & KMOD_SCROLL) flags |= FlagScrollLock;
+  Keyboard().SetFlags(flags);
+  return false;
+}
+
+bool WindowHost::HandleEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      BeginClosing();
+      return true;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      return HandleKey(event);
+    case SDL_TEXTINPUT: {
+      if (closing_) return false;
+      const std::string cp437 = Utf8ToCp437(event.text.text);
+      const auto* bytes = reinterpret_cast<const uint8_t*>(cp437.data());
+      return keys_.Typed({bytes, cp437.size()}, (SDL_GetModState() & KMOD_CAPS) != 0);
+    }
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          BeginClosing();
+          return true;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          if (!closing_) keys_.ReleaseAll();
+          return true;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          repaintNeeded_ = true;
+          return false;
+        default:
+          return false;
+      }
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      // The textures may have lost their pictures: upload again.
+      shown_ = ShownPicture{};
+      return false;
+    default:
+      return false;
+  }
+}
+
+bool WindowHost::HandleKey(const SDL_Event& event) {
+  const bool down = event.type == SDL_KEYDOWN;
+  if (down && holdingMessage_ && !event.key.repeat) keyDuringHold_ = true;
+  if (closing_) return false;
+  const SDL_Scancode scancode = event.key.keysym.scancode;
+  // F11 and Alt+Enter switch fullscreen and never reach the game.
+  if (scancode == SDL_SCANCODE_F11) {
+    if (down && !event.key.repeat) presenter_->ToggleFullscreen();
+    return false;
+  }
+  const bool enter = scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER;
+  if (enter && down && (Keyboard().IsHeld(Key::LeftAlt) || Keyboard().IsHeld(Key::RightAlt))) {
+    if (!event.key.repeat) presenter_->ToggleFullscreen();
+    enterSwallowed_ = true;
+    return false;
+  }
+  if (enter && !down && enterSwallowed_) {
+    enterSwallowed_ = false;
+    return false;
+  }
+  const Key key = KeyFromUsage(scancode);
+  return down ? keys_.Press(key) : keys_.Release(key);
+}
+
+void WindowHost::BeginClosing() {
+  // Closing the window is the boss key: Ctrl held from now on and an Esc whenever the buffer is
+  // empty, so whatever the program is doing it goes its normal way out.
+  if (closing_) return;
+  closing_ = true;
+  keys_.ReleaseAll();
+  Keyboard().KeyDown(Key::LeftCtrl);
+}
+
+bool WindowHost::KeepBossKeyHeld() {
+  if (!closing_) return false;
+  KeyboardModel& keyboard = Keyboard();
+  if ((keyboard.Flags() & FlagCtrl) == 0) {
+    // The program wrote the flag byte; the held Ctrl key counts again.
+    keyboard.KeyUp(Key::LeftCtrl);
+    keyboard.KeyDown(Key::LeftCtrl);
+  }
+  // One Esc a tick at most: a loop that reads every waiting key must still come to an end.
+  const int64_t now = NowMicros();
+  if (keyboard.HasByte() || now < nextBossEscMicros_) return false;
+  nextBossEscMicros_ = now + BossEscSpacingMicros;
+  keyboard.KeyDown(Key::Escape);
+  keyboard.KeyUp(Key::Escape);
+  return true;
+}
+
+}  // namespace korvanex

@@ -1,0 +1,228 @@
+#!/usr/bin/env bash
+# End-to-end test of the game's window under a real X server: intro, keys, boss key, closing, bad input.
+# Usage: run_window_tests.sh PATH_TO_KORVANEX
+set -uo pipefail
+
+binary=${1:?usage: run_window_tests.sh PATH_TO_KORVANEX}
+here=$(cd "$(dirname "$0")" && pwd)
+
+if ! command -v Xvfb >/dev/null 2>&1; then
+  echo "skipped: Xvfb is not installed"
+  exit 0
+fi
+for tool in xdotool "${CXX:-c++}"; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "FAIL: $tool is missing (scripts/setup.sh installs it)"
+    exit 1
+  fi
+done
+
+work=$(mktemp -d)
+xvfb_pid=""
+game_pid=""
+failures=0
+
+cleanup() {
+  [[ -n $game_pid ]] && kill "$game_pid" 2>/dev/null
+  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+pass() { echo "ok: $*"; }
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# The probe: finds the window, reads its colours, sends it a close request.
+if ! "${CXX:-c++}" -std=c++20 -O1 "$here/x_probe.cpp" -lX11 -o "$work/x_probe" 2>"$work/probe.log"; then
+  cat "$work/probe.log"
+  echo "FAIL: could not build the X probe (needs libx11-dev)"
+  exit 1
+fi
+probe() { "$work/x_probe" "$@"; }
+
+# A free display number of our own, from :90 upward.
+for number in $(seq 90 150); do
+  [[ -e /tmp/.X$number-lock || -e /tmp/.X11-unix/X$number ]] && continue
+  Xvfb ":$number" -screen 0 1600x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  export DISPLAY=":$number"
+  for _ in $(seq 50); do
+    probe ping 2>/dev/null && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if probe ping 2>/dev/null; then break; fi
+  kill "$xvfb_pid" 2>/dev/null
+  wait "$xvfb_pid" 2>/dev/null
+  xvfb_pid=""
+done
+if [[ -z $xvfb_pid ]]; then
+  echo "FAIL: could not start Xvfb"
+  exit 1
+fi
+
+home="$work/home"
+mkdir -p "$home"
+
+# Starts the game with its own home, the disk audio driver writing to $work/NAME.raw.
+start_game() {
+  local name=$1
+  shift
+  env HOME="$home" XDG_DATA_HOME="$home/.local/share" SDL_AUDIODRIVER=disk \
+    SDL_DISKAUDIOFILE="$work/$name.raw" "$@" "$binary" >"$work/$name.out" 2>"$work/$name.err" &
+  game_pid=$!
+}
+
+# Waits up to $1 seconds for the game to end; sets exit_code (124 when it did not end).
+wait_exit() {
+  local deadline=$((SECONDS + $1))
+  while kill -0 "$game_pid" 2>/dev/null && ((SECONDS < deadline)); do sleep 0.1; done
+  if kill -0 "$game_pid" 2>/dev/null; then
+    kill "$game_pid" 2>/dev/null
+    wait "$game_pid" 2>/dev/null
+    exit_code=124
+  else
+    wait "$game_pid"
+    exit_code=$?
+  fi
+  game_pid=""
+}
+
+# Finds the game's window and waits for the intro's banner; sets window.
+window_with_banner() {
+  window=$(probe find Korvanex 10000) || {
+    fail "$1: no window titled Korvanex appeared"
+    return 1
+  }
+  if ! probe wait-banner "$window" 5000 >"$work/banner.txt"; then
+    fail "$1: the intro's banner (colours 11-15 on black) is not in the window: $(cat "$work/banner.txt")"
+    return 1
+  fi
+  xdotool windowfocus "$window" 2>/dev/null
+  return 0
+}
+
+# 1. The intro is on screen at twice the size, a key ends it, Ctrl+Esc ends the program.
+start_game intro
+if window_with_banner intro; then
+  pass "intro: banner pixels in the window"
+  size=$(probe colours "$window" | awk '{print $2}')
+  [[ $size == 1280x960 ]] && pass "intro: window is 1280x960" || fail "intro: window is $size"
+  xdotool key space
+  if probe wait-no-banner "$window" 5000 >/dev/null; then
+    pass "intro: a key ends it"
+  else
+    fail "intro: still on screen after a key"
+  fi
+  if kill -0 "$game_pid" 2>/dev/null; then
+    sleep 0.3
+    xdotool keydown ctrl key Escape
+    wait_exit 10
+    xdotool keyup ctrl
+  else
+    wait_exit 1
+  fi
+  [[ $exit_code == 0 ]] && pass "Ctrl+Esc: program ended with exit code 0" ||
+    fail "Ctrl+Esc: exit code $exit_code; stderr: $(cat "$work/intro.err")"
+  [[ -s $work/intro.raw ]] && pass "speaker: the disk audio driver got samples" ||
+    fail "speaker: no audio written"
+else
+  wait_exit 1
+fi
+
+# 2. Closing the window during the intro is the boss key: the normal way out, exit code 0.
+start_game close_intro
+if window_with_banner close_intro; then
+  probe close "$window"
+  wait_exit 10
+  [[ $exit_code == 0 ]] && pass "closing the window in the intro: exit code 0" ||
+    fail "closing the window in the intro: exit code $exit_code"
+else
+  wait_exit 1
+fi
+
+# 3. In a game: a flood of keys, resizing to 1 x 1 and huge, fullscreen on and off, then closing.
+start_game close_game
+if window_with_banner close_game; then
+  xdotool key space
+  sleep 0.5
+  xdotool key space
+  sleep 0.5
+  xdotool key --delay 1 KP_4 KP_4 KP_6 KP_8 space space space KP_Add Tab c b 1 3 2 KP_5 KP_0 \
+    Return Escape space Left Right Up Down a b c d e f g h i j k l m n o p q r s t u v w x y z
+  xdotool windowsize "$window" 1 1
+  sleep 0.2
+  xdotool windowsize "$window" 6000 5000
+  sleep 0.2
+  xdotool key F11
+  sleep 0.2
+  xdotool key alt+Return
+  sleep 0.2
+  xdotool windowsize "$window" 800 500
+  sleep 0.3
+  if kill -0 "$game_pid" 2>/dev/null; then
+    pass "bad input: the game goes on"
+    colours=$(probe colours "$window")
+    [[ $colours == "size 800x500 "* ]] && pass "resizing: the window follows" ||
+      fail "resizing: $colours"
+  else
+    fail "bad input: the game ended; stderr: $(cat "$work/close_game.err")"
+  fi
+  probe close "$window"
+  wait_exit 10
+  [[ $exit_code == 0 ]] && pass "closing the window in a game: exit code 0" ||
+    fail "closing the window in a game: exit code $exit_code"
+else
+  wait_exit 1
+fi
+
+# 4. A store file that fails its check: "Datei zerstört!" on standard error, exit code 1, and the
+# message stays in the window until a key.
+store=$(find "$home" -type f -name '*.dat' 2>/dev/null | head -n 1)
+if [[ -n $store ]]; then
+  size=$(stat -c %s "$store")
+  printf '\xA5' | dd of="$store" bs=1 seek=$((size / 2)) conv=notrunc status=none
+  start_game damaged
+  if window_with_banner damaged; then
+    xdotool key space
+    for _ in $(seq 50); do
+      grep -q "Datei zerst" "$work/damaged.err" && break
+      sleep 0.1
+    done
+    if grep -q "Datei zerstört!" "$work/damaged.err"; then
+      pass "damaged store: \"Datei zerstört!\" on standard error"
+      sleep 0.5
+      kill -0 "$game_pid" 2>/dev/null && pass "damaged store: the message stays in the window" ||
+        fail "damaged store: the window closed at once"
+      xdotool key space
+    else
+      fail "damaged store: no message; stderr: $(cat "$work/damaged.err")"
+    fi
+    wait_exit 10
+    [[ $exit_code == 1 ]] && pass "damaged store: exit code 1" ||
+      fail "damaged store: exit code $exit_code"
+  else
+    wait_exit 1
+  fi
+else
+  echo "note: no store file was written, the damaged-store case is left out"
+fi
+
+# 5. No display at all: "VGA fehlt !" on standard error, exit code 1.
+start_game no_display env -u DISPLAY SDL_VIDEODRIVER=x11
+wait_exit 10
+if [[ $exit_code == 1 ]] && grep -q "VGA fehlt !" "$work/no_display.err"; then
+  pass "no display: \"VGA fehlt !\" and exit code 1"
+else
+  fail "no display: exit code $exit_code; stderr: $(cat "$work/no_display.err")"
+fi
+
+if ((failures > 0)); then
+  echo "$failures window test(s) failed"
+  exit 1
+fi
+echo "all window tests passed"

@@ -1,0 +1,499 @@
+// The graphics device: start-up, line styles, XOR, circles, arcs, bars, clipping, saved images.
+#include "shell/graphics.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "shell/machine.h"
+
+namespace korvanex {
+namespace {
+
+using Pixels = std::set<std::pair<int, int>>;
+
+// A machine whose display cannot do graphics.
+class HostWithoutDisplay : public Host {
+ public:
+  int64_t NowMicros() override { return 0; }
+  int64_t StartTimeOfDayMicros() override { return 0; }
+  CalendarDate Today() override { return {}; }
+  void WaitUntil(int64_t, bool) override {}
+  void IdlePoll() override {}
+  void SpeakerTone(int) override {}
+  void SpeakerClicks(int) override {}
+  bool GraphicsAvailable() override { return false; }
+  uint32_t ClockSeed() override { return 1; }
+  void ExitMessage(std::string_view) override {}
+};
+
+// Every pixel that is not colour 0.
+Pixels LitPixels() {
+  Pixels lit;
+  for (int y = 0; y < ScreenHeight; ++y) {
+    for (int x = 0; x < ScreenWidth; ++x) {
+      if (Screen().At(x, y) != 0) lit.insert({x, y});
+    }
+  }
+  return lit;
+}
+
+class GraphicsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetGraphics();
+    InitGraph(9, 2, "");
+  }
+  void TearDown() override { ResetGraphics(); }
+
+  // A screen full of varied colours, so XOR results are visible everywhere.
+  static void FillWithNoise() {
+    for (int y = 0; y < ScreenHeight; ++y) {
+      for (int x = 0; x < ScreenWidth; ++x) PlotPixel(x, y, (x * 7 + y * 13 + (x * y) % 5) & 15);
+    }
+  }
+};
+
+TEST_F(GraphicsTest, InitGraphStartsClearedWithDefaults) {
+  PlotPixel(5, 5, 9);
+  SetColor(3);
+  InitGraph(9, 2, "");
+  EXPECT_EQ(GraphResult(), GraphicsOk);
+  EXPECT_TRUE(GraphicsActive());
+  EXPECT_EQ(GetColor(), 15);
+  EXPECT_TRUE(LitPixels().empty());
+  CloseGraph();
+  EXPECT_FALSE(GraphicsActive());
+
+  SetWriteMode(1);
+  PlotPixel(7, 7, 7);
+  ResetGraphics();
+  EXPECT_FALSE(GraphicsActive());
+  EXPECT_TRUE(LitPixels().empty());
+  Line(0, 0, 3, 0);
+  Line(0, 0, 3, 0);  // copy mode again: the line stays
+  EXPECT_EQ(Screen().At(3, 0), 15);
+}
+
+TEST_F(GraphicsTest, InitGraphFailsWithoutDisplayOrForOtherModes) {
+  ResetGraphics();
+  HostWithoutDisplay host;
+  AttachHost(host);
+  InitGraph(9, 2, "");
+  EXPECT_EQ(GraphResult(), GraphicsNotDetected);
+  EXPECT_FALSE(GraphicsActive());
+  DetachHost();
+
+  InitGraph(9, 1, "");
+  EXPECT_EQ(GraphResult(), GraphicsInvalidMode);
+  EXPECT_FALSE(GraphicsActive());
+  InitGraph(9, 2, "");
+  EXPECT_EQ(GraphResult(), GraphicsOk);
+}
+
+TEST_F(GraphicsTest, VersionGrowsWithDrawing) {
+  uint64_t last = Screen().Version;
+  auto grew = [&] {
+    const bool result = Screen().Version > last;
+    last = Screen().Version;
+    return result;
+  };
+  Line(0, 0, 10, 10);
+  EXPECT_TRUE(grew());
+  Bar(0, 0, 3, 3);
+  EXPECT_TRUE(grew());
+  Circle(50, 50, 5);
+  EXPECT_TRUE(grew());
+  PlotPixel(1, 1, 1);
+  EXPECT_TRUE(grew());
+  OutTextXY(100, 100, "A");
+  EXPECT_TRUE(grew());
+  ClearDevice();
+  EXPECT_TRUE(grew());
+  SetColor(4);
+  EXPECT_FALSE(grew());
+}
+
+TEST_F(GraphicsTest, LineIsBresenhamWithBothEnds) {
+  Line(0, 0, 5, 2);
+  EXPECT_EQ(LitPixels(), (Pixels{{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}, {5, 2}}));
+  ClearDevice();
+  Line(20, 0, 22, 1);  // a tie: halves go away from the start
+  EXPECT_EQ(LitPixels(), (Pixels{{20, 0}, {21, 1}, {22, 1}}));
+  ClearDevice();
+  Line(10, 10, 10, 10);
+  EXPECT_EQ(LitPixels(), (Pixels{{10, 10}}));
+  ClearDevice();
+  Line(20, 30, 17, 20);  // steep, drawn upwards and to the left
+  const Pixels lit = LitPixels();
+  EXPECT_EQ(lit.size(), 11u);
+  EXPECT_TRUE(lit.count({20, 30}) && lit.count({17, 20}));
+}
+
+TEST_F(GraphicsTest, LineStylesFollowTheirPatternsFromEachLineStart) {
+  struct Case {
+    int style;
+    uint16_t pattern;
+    uint16_t shown;
+  };
+  const Case cases[] = {{0, 0x0000, 0xFFFF},
+                        {3, 0xFFFF, DashedLinePattern},
+                        {4, 0x8001, 0x8001},
+                        {4, 0x0100, 0x0100},
+                        {4, 0xF0F0, 0xF0F0}};
+  for (const Case& c : cases) {
+    ClearDevice();
+    SetLineStyle(c.style, c.pattern, 1);
+    SetColor(10);
+    Line(100, 50, 131, 50);  // 32 pixels: the pattern twice
+    Line(300, 60, 300, 91);  // vertical: the pattern runs along the line
+    for (int t = 0; t < 32; ++t) {
+      const bool on = (c.shown >> (15 - t % 16)) & 1;
+      EXPECT_EQ(Screen().At(100 + t, 50), on ? 10 : 0) << "style " << c.style << " step " << t;
+      EXPECT_EQ(Screen().At(300, 60 + t), on ? 10 : 0) << "style " << c.style << " step " << t;
+    }
+  }
+}
+
+TEST_F(GraphicsTest, PolylinePatternRestartsAtEachSegment) {
+  SetLineStyle(4, 0xC000, 1);  // the first two pixels of every segment
+  const Point points[] = {{10, 10}, {30, 10}, {30, 40}};
+  DrawPoly(3, points);
+  EXPECT_EQ(
+      LitPixels(),
+      (Pixels{{10, 10}, {11, 10}, {26, 10}, {27, 10}, {30, 10}, {30, 11}, {30, 26}, {30, 27}}));
+}
+
+TEST_F(GraphicsTest, XorFiguresDrawnTwiceRestoreTheScreen) {
+  FillWithNoise();
+  const Framebuffer before = Screen();
+  SetWriteMode(1);
+  const Point star[] = {{100, 100}, {160, 180}, {60, 130}, {140, 130}, {40, 180}, {100, 100}};
+  const Point retrace[] = {{300, 300}, {350, 300}, {300, 300}, {300, 300}};
+  for (int style : {0, 3}) {
+    SetLineStyle(style, 0, 1);
+    for (int pass = 0; pass < 2; ++pass) {
+      SetColor(13);
+      Line(-50, 20, 700, 300);
+      DrawPoly(6, star);
+      DrawPoly(4, retrace);
+      Rectangle(200, 200, 260, 260);
+      Rectangle(400, 50, 400, 90);  // a rectangle folded into one line
+    }
+    EXPECT_EQ(Screen().Pixels, before.Pixels) << "style " << style;
+  }
+}
+
+TEST_F(GraphicsTest, XorFigureFlipsEachOfItsPixelsOnce) {
+  // On black, an XOR figure must look exactly like the copied one: corners and crossings included.
+  const Point star[] = {{100, 100}, {160, 180}, {60, 130}, {140, 130}, {40, 180}, {100, 100}};
+  SetColor(12);
+  DrawPoly(6, star);
+  Rectangle(300, 300, 340, 330);
+  const Pixels copied = LitPixels();
+  ClearDevice();
+  SetWriteMode(1);
+  DrawPoly(6, star);
+  Rectangle(340, 330, 300, 300);
+  EXPECT_EQ(LitPixels(), copied);
+  EXPECT_EQ(Screen().At(100, 100), 12);
+  EXPECT_EQ(Screen().At(300, 300), 12);
+}
+
+TEST_F(GraphicsTest, XorDoesNotAffectPixelsBarsCirclesAndImages) {
+  FillWithNoise();
+  SetWriteMode(1);
+  SetFillStyle(1, 6);
+  Bar(10, 10, 20, 20);
+  EXPECT_EQ(Screen().At(15, 15), 6);
+  SetColor(9);
+  Circle(100, 100, 10);
+  EXPECT_EQ(Screen().At(110, 100), 9);
+  Arc(200, 200, 0, 90, 10);
+  EXPECT_EQ(Screen().At(210, 200), 9);
+  PlotPixel(300, 300, 5);
+  EXPECT_EQ(Screen().At(300, 300), 5);
+}
+
+TEST_F(GraphicsTest, RectangleOutlineFromAnyCorners) {
+  SetColor(7);
+  Rectangle(50, 40, 10, 20);
+  const Pixels lit = LitPixels();
+  EXPECT_EQ(lit.size(), 2u * 41 + 2u * 19);
+  for (const auto& [x, y] : lit) EXPECT_TRUE(x == 10 || x == 50 || y == 20 || y == 40);
+}
+
+TEST_F(GraphicsTest, BarFillsInclusiveAreaInFillColour) {
+  SetFillStyle(1, 4);
+  Bar(30, 25, 20, 21);
+  const Pixels lit = LitPixels();
+  EXPECT_EQ(lit.size(), 11u * 5u);
+  EXPECT_TRUE(lit.count({20, 21}) && lit.count({30, 25}));
+  EXPECT_EQ(Screen().At(25, 23), 4);
+  SetFillStyle(1, 0);
+  Bar(0, 0, 639, 479);
+  EXPECT_TRUE(LitPixels().empty());
+}
+
+TEST_F(GraphicsTest, PlotPixelUsesLowBitsAndDropsOffScreenPixels) {
+  SetColor(3);
+  SetWriteMode(1);
+  PlotPixel(0, 0, 0x1F);
+  EXPECT_EQ(Screen().At(0, 0), 15);
+  PlotPixel(639, 479, 2);
+  EXPECT_EQ(Screen().At(639, 479), 2);
+  for (auto [x, y] : std::vector<std::pair<int, int>>{
+           {-1, 0}, {640, 0}, {0, -1}, {0, 480}, {INT_MIN, INT_MIN}, {INT_MAX, 5}}) {
+    PlotPixel(x, y, 9);
+  }
+  EXPECT_EQ(LitPixels().size(), 2u);
+}
+
+TEST_F(GraphicsTest, ClippedLinesShowTheVisiblePartOfTheWholeLine) {
+  // A line placed so that it runs off the screen must show exactly the shifted pixels of the same
+  // line drawn fully inside.
+  struct Case {
+    int x1, y1, x2, y2;
+  };
+  const Case cases[] = {{10, 10, 400, 157},   {10, 300, 213, 20},  {600, 50, 30, 61},
+                        {100, 100, 137, 450}, {300, 10, 299, 470}, {5, 5, 5, 300}};
+  const std::pair<int, int> shifts[] = {{-200, 0}, {0, -150}, {350, 100}, {-300, -300}, {400, 0}};
+  for (const Case& c : cases) {
+    ClearDevice();
+    SetColor(15);
+    SetLineStyle(4, 0xE4C1, 1);
+    Line(c.x1, c.y1, c.x2, c.y2);
+    const Pixels whole = LitPixels();
+    for (const auto& [sx, sy] : shifts) {
+      ClearDevice();
+      Line(c.x1 + sx, c.y1 + sy, c.x2 + sx, c.y2 + sy);
+      Pixels expected;
+      for (const auto& [x, y] : whole) {
+        if (x + sx >= 0 && x + sx < ScreenWidth && y + sy >= 0 && y + sy < ScreenHeight) {
+          expected.insert({x + sx, y + sy});
+        }
+      }
+      EXPECT_EQ(LitPixels(), expected) << c.x1 << "," << c.y1 << " shifted " << sx << "," << sy;
+    }
+  }
+}
+
+TEST_F(GraphicsTest, LinesFarBeyondTheScreen) {
+  Line(-32768, -32768, 32767, 32767);
+  Pixels diagonal;
+  for (int i = 0; i < ScreenHeight; ++i) diagonal.insert({i, i});
+  EXPECT_EQ(LitPixels(), diagonal);
+
+  ClearDevice();
+  Line(INT_MIN, 240, INT_MAX, 240);
+  EXPECT_EQ(LitPixels().size(), static_cast<size_t>(ScreenWidth));
+
+  // A long shallow line: each column shows Round(t * 2 / 3) rows below the start, halves downwards.
+  ClearDevice();
+  Line(-30000, -20000, 30000, 20000);
+  Pixels expected;
+  for (int x = 0; x < ScreenWidth; ++x) {
+    const int64_t t = x + 30000;
+    const int64_t y = -20000 + (2 * t * 40000 + 60000) / 120000;
+    if (y >= 0 && y < ScreenHeight) expected.insert({x, static_cast<int>(y)});
+  }
+  EXPECT_FALSE(expected.empty());
+  EXPECT_EQ(LitPixels(), expected);
+
+  ClearDevice();
+  Line(INT_MIN, INT_MIN, INT_MAX, INT_MIN + 5);
+  Line(-5000, 100000, 5000, -100000);
+  Line(INT_MAX, INT_MAX, INT_MIN, INT_MIN);
+  Rectangle(-5000, -5000, 5000, 5000);
+  EXPECT_TRUE(LitPixels().count({0, 0}));
+}
+
+TEST_F(GraphicsTest, BarsAndRectanglesFarBeyondTheScreen) {
+  SetFillStyle(1, 2);
+  Bar(-5000, -5000, 5000, 5000);
+  EXPECT_EQ(LitPixels().size(), static_cast<size_t>(ScreenWidth * ScreenHeight));
+  ClearDevice();
+  Bar(INT_MIN, INT_MIN, INT_MAX, -1);
+  Bar(640, 0, INT_MAX, 479);
+  EXPECT_TRUE(LitPixels().empty());
+  Rectangle(-5000, -5000, 5000, 5000);
+  EXPECT_TRUE(LitPixels().empty());
+}
+
+TEST_F(GraphicsTest, CircleIsSymmetricAndHitsItsRadius) {
+  for (int r : {0, 1, 2, 4, 6, 13, 25, 100}) {
+    ClearDevice();
+    SetColor(11);
+    Circle(320, 240, r);
+    const Pixels lit = LitPixels();
+    for (auto [dx, dy] : std::vector<std::pair<int, int>>{{r, 0}, {-r, 0}, {0, r}, {0, -r}}) {
+      EXPECT_TRUE(lit.count({320 + dx, 240 + dy})) << "radius " << r;
+    }
+    for (const auto& [x, y] : lit) {
+      const int dx = x - 320;
+      const int dy = y - 240;
+      for (auto [mx, my] :
+           std::vector<std::pair<int, int>>{{-dx, dy}, {dx, -dy}, {dy, dx}, {-dy, -dx}}) {
+        EXPECT_TRUE(lit.count({320 + mx, 240 + my})) << "radius " << r;
+      }
+      EXPECT_LT(std::abs(std::hypot(dx, dy) - r), 0.75) << "radius " << r;
+    }
+  }
+}
+
+TEST_F(GraphicsTest, CircleRadiusTwoAndEdgeCases) {
+  Circle(10, 10, 2);
+  EXPECT_EQ(LitPixels(), (Pixels{{12, 10},
+                                 {8, 10},
+                                 {10, 12},
+                                 {10, 8},
+                                 {12, 11},
+                                 {12, 9},
+                                 {8, 11},
+                                 {8, 9},
+                                 {11, 12},
+                                 {9, 12},
+                                 {11, 8},
+                                 {9, 8}}));
+  ClearDevice();
+  Circle(10, 10, -3);
+  EXPECT_TRUE(LitPixels().empty());
+  Circle(320, 240, 32767);
+  Circle(320, 240, INT_MAX);
+  Circle(INT_MIN, INT_MIN, INT_MAX);
+  EXPECT_TRUE(LitPixels().empty());
+}
+
+TEST_F(GraphicsTest, ClippedCirclesShowTheVisiblePartOfTheWholeCircle) {
+  Circle(320, 240, 230);
+  const Pixels whole = LitPixels();
+  const std::pair<int, int> shifts[] = {{-300, 0}, {0, 200}, {250, -220}, {-500, -400}};
+  for (const auto& [sx, sy] : shifts) {
+    ClearDevice();
+    Circle(320 + sx, 240 + sy, 230);
+    Pixels expected;
+    for (const auto& [x, y] : whole) {
+      if (x + sx >= 0 && x + sx < ScreenWidth && y + sy >= 0 && y + sy < ScreenHeight) {
+        expected.insert({x + sx, y + sy});
+      }
+    }
+    EXPECT_EQ(LitPixels(), expected) << sx << "," << sy;
+  }
+}
+
+TEST_F(GraphicsTest, HugeCircleThroughTheScreen) {
+  // Near its top the circle is nearly flat: one pixel a column, as close to the true circle as
+  // the midpoint rule allows.
+  const int r = 30000;
+  Circle(320, 240 + r, r);
+  const Pixels lit = LitPixels();
+  EXPECT_TRUE(lit.count({320, 240}));
+  EXPECT_EQ(lit.size(), static_cast<size_t>(ScreenWidth));
+  for (const auto& [x, y] : lit) {
+    const double dx = x - 320;
+    const double dy = y - (240.0 + r);
+    EXPECT_LT(std::abs(std::hypot(dx, dy) - r), 0.75);
+  }
+}
+
+TEST_F(GraphicsTest, ArcsCoverTheirAnglesOnly) {
+  SetColor(14);
+  Circle(320, 240, 50);
+  const Pixels circle = LitPixels();
+  struct Case {
+    int start, end;
+    bool (*inside)(int dx, int dy);  // dy downwards
+  };
+  const Case cases[] = {
+      {0, 90, [](int dx, int dy) { return dx >= 0 && dy <= 0; }},
+      {90, 180, [](int dx, int dy) { return dx <= 0 && dy <= 0; }},
+      {270, 450, [](int dx, int) { return dx >= 0; }},
+      {0, 360, [](int, int) { return true; }},
+      {180, 360, [](int, int dy) { return dy >= 0; }},
+  };
+  for (const Case& c : cases) {
+    ClearDevice();
+    Arc(320, 240, c.start, c.end, 50);
+    Pixels expected;
+    for (const auto& [x, y] : circle) {
+      if (c.inside(x - 320, y - 240)) expected.insert({x, y});
+    }
+    EXPECT_EQ(LitPixels(), expected) << c.start << "-" << c.end;
+  }
+}
+
+TEST_F(GraphicsTest, SmileArcLiesBelowItsCentre) {
+  Arc(100, 100, 228, 312, 6);
+  const Pixels lit = LitPixels();
+  EXPECT_TRUE(lit.count({100, 106}));
+  EXPECT_GE(lit.size(), 5u);
+  for (const auto& [x, y] : lit) {
+    EXPECT_GT(y, 103);
+    EXPECT_LE(std::abs(x - 100), 5);
+  }
+  ClearDevice();
+  Arc(100, 100, 48, 122, 4);  // the frown sits above
+  for (const auto& [x, y] : LitPixels()) EXPECT_LT(y, 98);
+}
+
+TEST_F(GraphicsTest, ImageRoundTripAndClipping) {
+  FillWithNoise();
+  const Framebuffer before = Screen();
+  EXPECT_EQ(ImageSize(252, 313, 374, 335), ImageHeaderSize + 123u * 23u);
+  std::vector<uint8_t> image;
+  GetImage(252, 313, 374, 335, image);
+  ASSERT_EQ(image.size(), ImageSize(252, 313, 374, 335));
+  SetFillStyle(1, 0);
+  Bar(252, 313, 374, 335);
+  PutImage(252, 313, image, 0);
+  EXPECT_EQ(Screen().Pixels, before.Pixels);
+  std::vector<uint8_t> reversed;
+  GetImage(374, 335, 252, 313, reversed);
+  EXPECT_EQ(reversed, image);
+
+  // Off-screen parts are saved as 0; putting clips at every edge.
+  std::vector<uint8_t> corner;
+  GetImage(-2, -3, 1, 1, corner);
+  ASSERT_EQ(corner.size(), ImageHeaderSize + 4u * 5u);
+  EXPECT_EQ(corner[ImageHeaderSize + 0], 0);
+  EXPECT_EQ(corner[ImageHeaderSize + 3 * 4 + 2], before.At(0, 0));
+  EXPECT_EQ(corner[ImageHeaderSize + 4 * 4 + 3], before.At(1, 1));
+  ClearDevice();
+  PutImage(630, 470, image, 0);
+  PutImage(-100, -10, image, 0);
+  PutImage(INT_MAX, INT_MIN, image, 0);
+  EXPECT_EQ(Screen().At(639, 479), before.At(252 + 9, 313 + 9));
+  EXPECT_EQ(Screen().At(0, 0), before.At(252 + 100, 313 + 10));
+  EXPECT_EQ(Screen().At(629, 470), 0);
+}
+
+TEST_F(GraphicsTest, MadeImagesPutLikeSavedOnes) {
+  const std::vector<uint8_t> pixels = {1, 2, 3, 4, 5, 6};
+  const std::vector<uint8_t> image = MakeImage(3, 2, pixels);
+  ASSERT_EQ(image.size(), ImageHeaderSize + 6);
+  PutImage(10, 20, image, 0);
+  std::vector<uint8_t> saved;
+  GetImage(10, 20, 12, 21, saved);
+  EXPECT_EQ(saved, image);
+  EXPECT_EQ(Screen().At(12, 20), 3);
+  EXPECT_EQ(Screen().At(10, 21), 4);
+  EXPECT_TRUE(MakeImage(3, 3, pixels).empty());
+  EXPECT_TRUE(MakeImage(0, 6, {}).empty());
+}
+
+TEST_F(GraphicsTest, MalformedImagesAreIgnored) {
+  PutImage(0, 0, {}, 0);
+  PutImage(0, 0, {10, 0, 10, 0, 5, 5}, 0);  // says 10 x 10 but holds two pixels
+  EXPECT_TRUE(LitPixels().empty());
+  std::vector<uint8_t> image{1, 2, 3};
+  GetImage(-100000, 0, 100000, 479, image);  // wider than an image may be
+  EXPECT_TRUE(image.empty());
+  EXPECT_EQ(ImageSize(-100000, 0, 100000, 479), 0u);
+}
+
+}  // namespace
+}  // namespace korvanex

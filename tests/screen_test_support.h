@@ -1,0 +1,40 @@
+// Helpers for the screen tests: counting colours in a part of the framebuffer, and pictures to look
+// at.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "headless/captures.h"
+#include "headless/png_writer.h"
+#include "shell/graphics.h"
+
+namespace korvanex::testing {
+
+// Pixels of the colour inside the rectangle (corners included).
+inline int CountColour(int x1, int y1, int x2, int y2, int colour) {
+  int count = 0;
+  for (int y = y1; y <= y2; ++y) {
+    for (int x = x1; x <= x2; ++x) count += Screen().At(x, y) == colour ? 1 : 0;
+  }
+  return count;
+}
+
+// Pixels of any colour but black inside the rectangle.
+inline int CountLit(int x1, int y1, int x2, int y2) {
+  int count = 0;
+  for (int y = y1; y <= y2; ++y) {
+    for (int x = x1; x <= x2; ++x) count += Screen().At(x, y) != 0 ? 1 : 0;
+  }
+  return count;
+}
+
+// Writes the screen as a PNG into $KORVANEX_SCREEN_PICTURES when that is set, to look at by eye.
+inline void KeepPicture(const std::string& name) {
+  const char* folder = std::getenv("KORVANEX_SCREEN_PICTURES");
+  if (folder == nullptr || folder[0] == 0) return;
+  WritePng(std::filesystem::path(folder) / (name + ".png"), ScreenPicture());
+}
+
+}  // namespace korvanex::testing

@@ -1,0 +1,206 @@
+// Input scripts and the runner's options: what each line and option means, and the first bad one
+// named.
+#include "headless/script.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "headless/key_names.h"
+#include "headless/options.h"
+#include "headless/typing.h"
+
+namespace korvanex {
+namespace {
+
+using Action = ScriptEvent::Action;
+
+TEST(ScriptTest, ReadsEveryActionAndSkipsCommentsAndBlankLines) {
+  const std::string script =
+      "# the intro, then a game\n"
+      "\n"
+      "0 down lshift   # held from the start\n"
+      "  12\tpress enter\r\n"
+      "100 up lshift\n"
+      "150 type Hallo Welt  # a name\n"
+      "200 toggle scrolllock\n";
+  const std::vector<ScriptEvent> events = ParseScript(script, "game.txt");
+  ASSERT_EQ(events.size(), 5u);
+  EXPECT_EQ(events[0].Tick, 0);
+  EXPECT_EQ(events[0].What, Action::Down);
+  EXPECT_EQ(events[0].Physical, Key::LeftShift);
+  EXPECT_EQ(events[1].Tick, 12);
+  EXPECT_EQ(events[1].What, Action::Press);
+  EXPECT_EQ(events[1].Physical, Key::Enter);
+  EXPECT_EQ(events[2].What, Action::Up);
+  EXPECT_EQ(events[3].What, Action::Type);
+  EXPECT_EQ(events[3].Text, "Hallo Welt");
+  EXPECT_EQ(events[4].What, Action::Toggle);
+  EXPECT_EQ(events[4].Physical, Key::ScrollLock);
+}
+
+TEST(ScriptTest, KeyNames) {
+  const std::vector<std::pair<std::string, Key>> cases = {
+      {"a", Key::A},
+      {"Z", Key::Z},
+      {"0", Key::Digit0},
+      {"7", Key::Digit7},
+      {"-", Key::Minus},
+      {"=", Key::Equals},
+      {"[", Key::LeftBracket},
+      {";", Key::Semicolon},
+      {"'", Key::Apostrophe},
+      {",", Key::Comma},
+      {".", Key::Period},
+      {"/", Key::Slash},
+      {"\\", Key::Backslash},
+      {"`", Key::Grave},
+      {"enter", Key::Enter},
+      {"esc", Key::Escape},
+      {"space", Key::Space},
+      {"tab", Key::Tab},
+      {"backspace", Key::Backspace},
+      {"up", Key::Up},
+      {"down", Key::Down},
+      {"left", Key::Left},
+      {"right", Key::Right},
+      {"kp0", Key::Kp0},
+      {"kp5", Key::Kp5},
+      {"kp9", Key::Kp9},
+      {"kpplus", Key::KpPlus},
+      {"kpminus", Key::KpMinus},
+      {"kpenter", Key::KpEnter},
+      {"f1", Key::F1},
+      {"f10", Key::F10},
+      {"f11", Key::F11},
+      {"F12", Key::F12},
+      {"lshift", Key::LeftShift},
+      {"rshift", Key::RightShift},
+      {"ctrl", Key::LeftCtrl},
+      {"alt", Key::LeftAlt},
+      {"insert", Key::Insert},
+  };
+  for (const auto& [name, key] : cases) {
+    EXPECT_EQ(KeyByName(name), key) << name;
+  }
+  for (const std::string bad : {"", "f0", "f13", "f01", "kp10", "!", "ab", "shift", " "}) {
+    EXPECT_FALSE(KeyByName(bad)) << "'" << bad << "'";
+  }
+  EXPECT_EQ(LockKeyByName("numlock"), Key::NumLock);
+  EXPECT_EQ(LockKeyByName("capslock"), Key::CapsLock);
+  EXPECT_EQ(LockKeyByName("insert"), Key::Insert);
+  EXPECT_FALSE(LockKeyByName("a"));
+}
+
+TEST(ScriptTest, BadLinesAreNamedByFileAndLine) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"x press a", "'x' is not a tick"},
+      {"-1 press a", "'-1' is not a tick"},
+      {"12a press a", "'12a' is not a tick"},
+      {"5", "an action must follow the tick"},
+      {"5 jump a", "unknown action 'jump'"},
+      {"5 press", "press needs a key"},
+      {"5 press shift", "unknown key 'shift'"},
+      {"5 press a b", "unexpected 'b' after the key"},
+      {"5 toggle a", "'a' is not a lock key"},
+      {"5 type", "type needs a text"},
+      {"5 type   # only a comment", "type needs a text"},
+  };
+  for (const auto& [line, message] : cases) {
+    try {
+      ParseScript("# first line fine\n1 press a\n" + line + "\n9 press b\n", "s.txt");
+      ADD_FAILURE() << line;
+    } catch (const ScriptError& error) {
+      EXPECT_EQ(std::string(error.what()), "s.txt:3: " + message) << line;
+    }
+  }
+}
+
+TEST(ScriptTest, TypedAsciiUsesTheUsKeys) {
+  struct Case {
+    char Typed;
+    Key Physical;
+    bool Shifted;
+  };
+  for (const Case& c :
+       {Case{'a', Key::A, false}, Case{'Q', Key::Q, true}, Case{'1', Key::Digit1, false},
+        Case{'!', Key::Digit1, true}, Case{')', Key::Digit0, true}, Case{' ', Key::Space, false},
+        Case{'?', Key::Slash, true}, Case{'_', Key::Minus, true},
+        Case{'"', Key::Apostrophe, true}}) {
+    const auto stroke = UsKeyFor(c.Typed);
+    ASSERT_TRUE(stroke) << c.Typed;
+    EXPECT_EQ(stroke->Physical, c.Physical) << c.Typed;
+    EXPECT_EQ(stroke->Shifted, c.Shifted) << c.Typed;
+  }
+  EXPECT_FALSE(UsKeyFor('\t'));
+}
+
+RunnerOptions Parse(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), "korvanex-headless");
+  std::vector<const char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+  return ParseRunnerOptions(static_cast<int>(argv.size()), argv.data());
+}
+
+TEST(RunnerOptionsTest, ReadsEveryOption) {
+  const RunnerOptions options =
+      Parse({"--seed",    "42",       "--script",   "s.txt",      "--until-tick",  "500",
+             "--shot",    "10:a.png", "--shot",     "20:b.png",   "--screen-dump", "30:c.bin",
+             "--text-at", "40:d.txt", "--state-at", "50:e.json",  "--speaker-log", "f.txt",
+             "--time",    "23:59:58", "--date",     "2024-02-29", "--store",       "g.dat"});
+  EXPECT_EQ(options.Seed, 42u);
+  EXPECT_EQ(options.Script, std::filesystem::path("s.txt"));
+  EXPECT_EQ(options.UntilTick, 500);
+  ASSERT_EQ(options.Shots.size(), 2u);
+  EXPECT_EQ(options.Shots[1].Tick, 20);
+  EXPECT_EQ(options.Shots[1].File, "b.png");
+  EXPECT_EQ(options.ScreenDumps.at(0).Tick, 30);
+  EXPECT_EQ(options.TextDumps.at(0).File, "d.txt");
+  EXPECT_EQ(options.StateDumps.at(0).Tick, 50);
+  EXPECT_EQ(options.SpeakerLog, std::filesystem::path("f.txt"));
+  EXPECT_EQ(options.StartTimeOfDayMicros, (int64_t{23} * 3600 + 59 * 60 + 58) * 1000000);
+  EXPECT_EQ(options.Date.Year, 2024);
+  EXPECT_EQ(options.Date.Month, 2);
+  EXPECT_EQ(options.Date.Day, 29);
+  EXPECT_EQ(options.Store, std::filesystem::path("g.dat"));
+  EXPECT_EQ(options.OutputFiles().size(), 6u);
+}
+
+TEST(RunnerOptionsTest, DefaultsWithoutOptions) {
+  const RunnerOptions options = Parse({});
+  EXPECT_EQ(options.StartTimeOfDayMicros, int64_t{12} * 3600 * 1000000);
+  EXPECT_EQ(options.Date.Year, 2026);
+  EXPECT_FALSE(options.UntilTick);
+  EXPECT_FALSE(options.Store);
+  EXPECT_TRUE(options.OutputFiles().empty());
+}
+
+TEST(RunnerOptionsTest, BadOptionsAreRefused) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--frobnicate"},
+      {"--seed", "x"},
+      {"--seed", "-1"},
+      {"--seed", "4294967296"},
+      {"--until-tick", "-5"},
+      {"--shot", "a.png"},
+      {"--shot", "12:"},
+      {"--shot", "x:a.png"},
+      {"--time", "24:00:00"},
+      {"--time", "12:60:00"},
+      {"--time", "1:00:00"},
+      {"--time", "12:00"},
+      {"--date", "2023-02-29"},
+      {"--date", "2026-13-01"},
+      {"--date", "1899-12-31"},
+      {"--date", "2026-12-21x"},
+      {"stray"},
+      {"--seed"},
+  };
+  for (const auto& arguments : cases) {
+    EXPECT_THROW(Parse(arguments), OptionError) << arguments.front();
+  }
+}
+
+}  // namespace
+}  // namespace korvanex

@@ -1,0 +1,98 @@
+// Shared set-up for the ship, shot, hit and ambient tests: a clean run on a virtual machine.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+
+#include "gameplay/game_state.h"
+#include "headless/virtual_host.h"
+#include "objects/space_object.h"
+#include "shell/graphics.h"
+#include "shell/machine.h"
+#include "shell/program.h"
+#include "shell/random.h"
+#include "ships/hits.h"
+#include "ships/ship.h"
+#include "sound/sound.h"
+#include "store/stored_block.h"
+
+namespace korvanex::testing {
+
+class ShipsFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetAllState();
+    AttachHost(host_);
+    InitGraph(9, 2, "");
+    Randomize(12345);
+    Stored.GameMode = 0;
+    Stored.SoundLevel = 0;
+    Game.LevelSpeed = {0.75, 0.75};
+    Game.Lives = {2, 2};
+    Game.Level = {0, 0};
+    Game.FreeShipAt = {FreeShipStep, FreeShipStep};
+  }
+  void TearDown() override {
+    ResetObjects();
+    DetachHost();
+  }
+
+  // Advances virtual time until the tick counter modulo `period` equals `remainder`; false when the
+  // clock does not move.
+  [[nodiscard]] static bool WaitForTickPhase(uint32_t period, uint32_t remainder) {
+    for (int i = 0; i < 4000 && TickCount() % period != remainder; ++i) Delay(20);
+    return TickCount() % period == remainder;
+  }
+
+  // A still object of the current player's list; null when none could be made.
+  static SpaceObject* MakeObject(int x, int y, int size, int timer = 0) {
+    CreateObject(x, y, size, Game.CurrentPlayer, timer);
+    SpaceObject* object = NewestObject;
+    if (object != nullptr) {
+      object->VX = 0;
+      object->VY = 0;
+    }
+    return object;
+  }
+
+  static SpaceObject* NthObject(int player, int n) {
+    SpaceObject* object = ObjectHead[player];
+    for (int i = 0; i < n && object != nullptr; ++i) object = object->Next;
+    return object;
+  }
+
+  static int CountPixels(int colour) {
+    int count = 0;
+    for (uint8_t pixel : Screen().Pixels) count += pixel == colour ? 1 : 0;
+    return count;
+  }
+
+  // Pixels of a colour in the square of half-width `reach` around (x, y): the playfield around a
+  // ship, away from the status line.
+  static int CountPixelsNear(int x, int y, int reach, int colour) {
+    int count = 0;
+    for (int py = y - reach; py <= y + reach; ++py) {
+      for (int px = x - reach; px <= x + reach; ++px) {
+        if (px < 0 || py < 0 || px >= ScreenWidth || py >= ScreenHeight) continue;
+        count += Screen().At(px, py) == colour ? 1 : 0;
+      }
+    }
+    return count;
+  }
+
+  // The pixels a drawing produces on a black screen (the screen is left black).
+  template <typename Draw>
+  static std::array<uint8_t, ScreenWidth * ScreenHeight> PixelsOf(Draw draw) {
+    ClearDevice();
+    draw();
+    auto pixels = Screen().Pixels;
+    ClearDevice();
+    return pixels;
+  }
+
+  VirtualHost host_;
+};
+
+}  // namespace korvanex::testing

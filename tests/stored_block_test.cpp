@@ -1,0 +1,521 @@
+// The stored block: its byte layout, the default table, the checksum, and the check against the
+// store file.
+#include "store/stored_block.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+#include <optional>
+
+#include "gameplay/game_state.h"
+#include "headless/virtual_host.h"
+#include "shell/machine.h"
+#include "shell/program.h"
+#include "shell/random.h"
+#include "store/checksum.h"
+#include "store/store_file.h"
+#include "store_test_support.h"
+
+namespace korvanex {
+namespace {
+
+using testing::ModificationTime;
+using testing::ReadBytes;
+using testing::ScratchFolder;
+using testing::SetModificationTime;
+using testing::WriteBytes;
+
+constexpr char WriteProtectedLine[] = "Highscore verloren da Schreibschutz";
+
+// A store test: fresh state, a scratch folder holding the store file, a virtual host for the lines.
+class StoredBlockTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetAllState();
+    AttachHost(host_);
+    file_ = folder_ / "korvanex" / StoreFileName;
+    SetStoreFilePath(file_);
+  }
+  void TearDown() override {
+    SetStoreFilePath({});
+    DetachHost();
+    ResetAllState();
+  }
+  // A new run: the program starts again and looks at the store file afresh.
+  void NewRun() {
+    ResetAllState();
+    SetStoreFilePath(file_);
+  }
+  bool WroteProtectedLine() const {
+    for (const auto& line : host_.ExitMessages()) {
+      if (line.find(WriteProtectedLine) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+  ScratchFolder folder_;
+  std::filesystem::path file_;
+  VirtualHost host_;
+};
+
+TEST(StoredBlockLayout, FieldsSitAtTheirOffsetsLittleEndian) {
+  StoredBlock block;
+  block.Entries[0].NameLength = 3;
+  block.Entries[0].Name = {'A', 'b', 'c', 'x', 'y', 'z', 1, 2, 3, 4};
+  block.Entries[0].Points = 0x1234;
+  block.Entries[0].LevelMark = 69;
+  block.Entries[0].Day = 21;
+  block.Entries[0].Month = 12;
+  block.Entries[0].Year = 126;
+  block.Entries[19].Points = 0xBEEF;
+  block.SoundLevel = 2;
+  block.Checksum = 0x11223344;
+  block.GameMode = 1;
+  const auto bytes = block.ToBytes();
+  EXPECT_EQ(bytes[0], 0x03);
+  EXPECT_EQ(bytes[1], 0xF4);
+  EXPECT_EQ(bytes[2], 0xAD);
+  EXPECT_EQ(bytes[3], 0x91);
+  EXPECT_EQ(bytes[4], 3);
+  EXPECT_EQ(bytes[5], 'A');
+  EXPECT_EQ(bytes[14], 4);  // leftover bytes of the name are kept
+  EXPECT_EQ(bytes[15], 0x34);
+  EXPECT_EQ(bytes[16], 0x12);
+  EXPECT_EQ(bytes[17], 69);
+  EXPECT_EQ(bytes[18], 21);
+  EXPECT_EQ(bytes[19], 12);
+  EXPECT_EQ(bytes[20], 126);
+  EXPECT_EQ(bytes[4 + 19 * 17 + 11], 0xEF);
+  EXPECT_EQ(bytes[4 + 19 * 17 + 12], 0xBE);
+  EXPECT_EQ(bytes[344], 2);
+  EXPECT_EQ(bytes[345], 0x44);
+  EXPECT_EQ(bytes[346], 0x33);
+  EXPECT_EQ(bytes[347], 0x22);
+  EXPECT_EQ(bytes[348], 0x11);
+  EXPECT_EQ(bytes[349], 1);
+}
+
+TEST(StoredBlockLayout, EveryByteSurvivesTheRoundTrip) {
+  Randomize(77);
+  for (int round = 0; round < 20; ++round) {
+    std::array<uint8_t, StoredBlockSize> bytes{};
+    for (auto& b : bytes) b = static_cast<uint8_t>(Random(256));
+    EXPECT_EQ(StoredBlock::FromBytes(bytes).ToBytes(), bytes);
+  }
+}
+
+TEST(StoredBlockDefaults, TheDefaultTable) {
+  const StoredBlock block = InitialStoredBlock();
+  const std::array<uint16_t, 20> points = {12000, 10000, 9000, 8500, 8000, 7500, 7000,
+                                           6500,  6000,  5500, 5000, 4500, 4000, 3500,
+                                           3000,  2500,  2000, 1500, 1000, 500};
+  for (int i = 0; i < 20; ++i) {
+    const HighScoreEntry& entry = block.Entries[i];
+    EXPECT_EQ(entry.Points, points[i]);
+    EXPECT_EQ(entry.NameLength, 4);
+    EXPECT_EQ(std::string(entry.Name.begin(), entry.Name.begin() + 4), "Boss");
+    EXPECT_EQ(entry.LevelMark, 1);
+    EXPECT_EQ(entry.Day, 1);
+    EXPECT_EQ(entry.Month, 11);
+    EXPECT_EQ(entry.Year, 94);
+  }
+  EXPECT_EQ(block.Marker, StoredBlockMarker);
+  EXPECT_EQ(block.SoundLevel, 3);
+  EXPECT_EQ(block.GameMode, 3);
+  // The checksum is the one of a store file made from it.
+  const auto file = StoreFileBytes(block);
+  EXPECT_EQ(block.Checksum,
+            StoredBlockChecksum(file.size(), std::span(file).first(50), NoticeText, block));
+}
+
+TEST(StoredBlockDefaults, ResetKeepsSettingsChecksumAndLeftoverNameBytes) {
+  ResetAllState();
+  Stored.Entries[3].NameLength = 10;
+  Stored.Entries[3].Name = {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J'};
+  Stored.Entries[3].Points = 1;
+  Stored.SoundLevel = 1;
+  Stored.GameMode = 0;
+  Stored.Checksum = 42;
+  ResetHighScores();
+  EXPECT_EQ(Stored.Entries[3].NameLength, 4);
+  EXPECT_EQ(Stored.Entries[3].Name,
+            (std::array<uint8_t, 10>{'B', 'o', 's', 's', 'E', 'F', 'G', 'H', 'I', 'J'}));
+  EXPECT_EQ(Stored.Entries[3].Points, 8500);
+  EXPECT_EQ(Stored.SoundLevel, 1);
+  EXPECT_EQ(Stored.GameMode, 0);
+  EXPECT_EQ(Stored.Checksum, 42u);
+  ResetAllState();
+}
+
+TEST(StoredBlockChecksumTest, SumsLengthHeadNoticeAndTheCoveredFields) {
+  StoredBlock block;
+  for (auto& entry : block.Entries) entry = HighScoreEntry{};
+  const std::vector<uint8_t> head = {0x01, 0x02, 0xFF, 0xFF, 0x05};  // two whole words and a byte
+  EXPECT_EQ(StoredBlockChecksum(9, head, "", block), 4u + 0x0201 + 0xFFFF);
+  EXPECT_EQ(StoredBlockChecksum(0, {}, "abcde", block), uint32_t{'a' + 'c' + 'e'});
+  block.Entries[0].NameLength = 3;
+  block.Entries[0].Name = {'x', 'y', 'z', 'q'};
+  block.Entries[0].Points = 1000;
+  block.Entries[0].Day = 7;
+  block.Entries[5].NameLength = 10;
+  block.Entries[5].Name = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  block.Entries[9].NameLength = 200;  // never read past the ten name bytes
+  block.Entries[9].Name = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  block.Entries[9].LevelMark = 99;
+  block.Entries[9].Month = 99;
+  block.Entries[9].Year = 99;
+  block.SoundLevel = 99;
+  block.GameMode = 99;
+  EXPECT_EQ(StoredBlockChecksum(0, {}, "", block),
+            uint32_t{'x' + 'z' + 1000 + 7} + (1 + 3 + 5 + 7 + 9) + 5);
+  // The sum wraps at 32 bits.
+  std::vector<uint8_t> ones(50, 0xFF);
+  EXPECT_EQ(StoredBlockChecksum(uint64_t{0x1FFFFFFFE}, ones, "", block),
+            uint32_t(0xFFFFFFFFu + 25u * 0xFFFFu + ('x' + 'z' + 1000 + 7) + 25 + 5));
+}
+
+// Which bytes of a store file the check covers: a change there stops the next start.
+TEST_F(StoredBlockTest, ChangedBytesOfTheStoreFile) {
+  ASSERT_TRUE(CheckStoredBlock(false));  // makes the store file
+  const auto original = ReadBytes(file_);
+  ASSERT_EQ(original.size(), 400u);
+  struct Case {
+    const char* what;
+    int offset;  // in the store file
+    int delta;
+    bool passes;
+  };
+  const int entry = 50 + 4 + 2 * 17;  // place 3
+  const std::vector<Case> cases = {
+      {"head byte 0", 0, 1, false},
+      {"head byte 49", 49, 1, false},
+      {"marker", 50, 1, true},            // the built-in block stands in, and it is the same
+      {"name length", entry, -2, false},  // 4 -> 2 drops the third character
+      {"first name character", entry + 1, 1, false},
+      {"second name character", entry + 2, 1, true},
+      {"third name character", entry + 3, 1, false},
+      {"byte beyond the name", entry + 6, 1, true},
+      {"points low byte", entry + 11, 1, false},
+      {"points high byte", entry + 12, 1, false},
+      {"level mark", entry + 13, 1, true},
+      {"day", entry + 14, 1, false},
+      {"month", entry + 15, 1, true},
+      {"year", entry + 16, 1, true},
+      {"sound level", 50 + 344, 1, true},
+      {"checksum", 50 + 345, 1, false},
+      {"game mode", 50 + 349, 1, true},
+  };
+  for (const Case& c : cases) {
+    auto bytes = original;
+    bytes[c.offset] = static_cast<uint8_t>(bytes[c.offset] + c.delta);
+    WriteBytes(file_, bytes);
+    NewRun();
+    EXPECT_EQ(CheckStoredBlock(false), c.passes) << c.what;
+  }
+  // The length counts in whole words: one more byte changes nothing, one more word does.
+  auto longer = original;
+  longer.push_back(0);
+  WriteBytes(file_, longer);
+  NewRun();
+  EXPECT_TRUE(CheckStoredBlock(false));
+  longer.push_back(0);
+  WriteBytes(file_, longer);
+  NewRun();
+  EXPECT_FALSE(CheckStoredBlock(false));
+}
+
+TEST_F(StoredBlockTest, AFirstStartMakesTheStoreFileAndLoadsIt) {
+  EXPECT_TRUE(CheckStoredBlock(false));
+  const auto bytes = ReadBytes(file_);
+  const auto expected = StoreFileBytes(InitialStoredBlock());
+  EXPECT_EQ(bytes, std::vector<uint8_t>(expected.begin(), expected.end()));
+  const auto& head = StoreFileHead();
+  EXPECT_EQ(std::string(head.begin(), head.begin() + 8), "Korvanex");
+  EXPECT_EQ(Stored, InitialStoredBlock());
+  EXPECT_FALSE(WroteProtectedLine());
+}
+
+TEST_F(StoredBlockTest, TheRunStartsWithTheBlockTheStoreFileHolds) {
+  StoredBlock block = InitialStoredBlock();
+  block.Entries[0].Points = 30000;
+  block.SoundLevel = 1;
+  block.GameMode = 2;
+  block.Checksum = StoredBlockChecksum(400, StoreFileHead(), NoticeText, block);
+  const auto bytes = StoreFileBytes(block);
+  std::filesystem::create_directories(file_.parent_path());
+  WriteBytes(file_, {bytes.begin(), bytes.end()});
+  EXPECT_TRUE(CheckStoredBlock(false));
+  EXPECT_EQ(Stored, block);
+}
+
+TEST_F(StoredBlockTest, UnknownSettingsFallBackToTheFirstBuiltOnes) {
+  StoredBlock block = InitialStoredBlock();
+  block.SoundLevel = 200;
+  block.GameMode = 4;
+  const auto bytes = StoreFileBytes(block);
+  std::filesystem::create_directories(file_.parent_path());
+  WriteBytes(file_, {bytes.begin(), bytes.end()});
+  EXPECT_TRUE(CheckStoredBlock(false));  // the settings are not covered
+  EXPECT_EQ(Stored.SoundLevel, 3);
+  EXPECT_EQ(Stored.GameMode, 3);
+}
+
+TEST_F(StoredBlockTest, SealingPatchesInPlaceKeepingDateAndTime) {
+  ASSERT_TRUE(CheckStoredBlock(false));
+  SetModificationTime(file_, 1000000000);
+  const int64_t before = ModificationTime(file_);
+  Stored.Entries[0].Points = 23456;
+  Stored.GameMode = 0;
+  ASSERT_TRUE(CheckStoredBlock(true));
+  EXPECT_EQ(ModificationTime(file_), before);
+  EXPECT_EQ(ReadBytes(file_).size(), 400u);
+  const StoredBlock sealed = Stored;
+  NewRun();
+  EXPECT_TRUE(CheckStoredBlock(false));
+  EXPECT_EQ(Stored, sealed);
+  EXPECT_EQ(Stored.Entries[0].Points, 23456);
+  EXPECT_FALSE(WroteProtectedLine());
+}
+
+TEST_F(StoredBlockTest, OneShiftLoadsTheDefaultsAndThenChecksThem) {
+  ASSERT_TRUE(CheckStoredBlock(false));
+  Stored.Entries[4].Points = 8100;
+  ASSERT_TRUE(CheckStoredBlock(true));
+
+  NewRun();
+  ResetHighScores();                      // a Shift key held as the intro ends
+  EXPECT_FALSE(CheckStoredBlock(false));  // the stored table was not the default one
+  EXPECT_EQ(Stored.Entries[4].Points, 8000);
+
+  NewRun();
+  ResetHighScores();
+  ASSERT_TRUE(CheckStoredBlock(true));  // both Shifts and Ctrl: the defaults are sealed
+  NewRun();
+  ResetHighScores();
+  EXPECT_TRUE(CheckStoredBlock(false));  // now the table is the default one
+}
+
+// Whatever the store file holds, the check either refuses or passes with the documented fallback,
+// and the reset gesture always makes it good again.
+TEST_F(StoredBlockTest, BadStoreFilesAndTheResetGesture) {
+  Randomize(4242);
+  std::vector<uint8_t> randomBytes(400);
+  for (auto& b : randomBytes) b = static_cast<uint8_t>(Random(256));
+  const auto good = StoreFileBytes(InitialStoredBlock());
+  std::vector<uint8_t> cutInBlock(good.begin(), good.begin() + 200);
+  std::vector<uint8_t> doubled(good.begin(), good.end());
+  doubled.insert(doubled.end(), good.begin(), good.end());
+  std::vector<uint8_t> blockOnly(good.begin() + 50, good.end());
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  };
+  const std::vector<Case> cases = {
+      {"empty", {}},
+      {"one byte", {0x03}},
+      {"random bytes", randomBytes},
+      {"cut inside the block", cutInBlock},
+      {"two store files in a row", doubled},
+      {"the block without the head", blockOnly},
+  };
+  for (const Case& c : cases) {
+    NewRun();
+    std::filesystem::create_directories(file_.parent_path());
+    WriteBytes(file_, c.bytes);
+    EXPECT_FALSE(CheckStoredBlock(false)) << c.what;
+
+    NewRun();
+    ResetHighScores();
+    EXPECT_TRUE(CheckStoredBlock(true)) << c.what;
+    NewRun();
+    EXPECT_TRUE(CheckStoredBlock(false)) << c.what;
+    EXPECT_EQ(Stored.Entries, InitialStoredBlock().Entries) << c.what;
+  }
+  EXPECT_FALSE(WroteProtectedLine());
+}
+
+TEST_F(StoredBlockTest, AFolderInPlaceOfTheStoreFile) {
+  std::filesystem::create_directories(file_);
+  EXPECT_TRUE(CheckStoredBlock(false));  // nothing can be read: the built-in block
+  EXPECT_EQ(Stored, InitialStoredBlock());
+  EXPECT_FALSE(WroteProtectedLine());
+  ResetHighScores();
+  EXPECT_TRUE(CheckStoredBlock(true));
+  EXPECT_TRUE(WroteProtectedLine());
+  EXPECT_TRUE(std::filesystem::is_directory(file_));
+}
+
+TEST_F(StoredBlockTest, AFolderThatCannotBeMade) {
+  // A file stands where the store folder should be.
+  std::filesystem::create_directories(folder_.Path());
+  WriteBytes(file_.parent_path(), {1, 2, 3});
+  EXPECT_TRUE(CheckStoredBlock(false));  // a first start never fails
+  EXPECT_FALSE(WroteProtectedLine());
+  Stored.Entries[0].Points = 15000;
+  EXPECT_TRUE(CheckStoredBlock(true));
+  EXPECT_TRUE(WroteProtectedLine());
+}
+
+TEST_F(StoredBlockTest, AReadOnlyStoreFileIsCheckedButNotWritten) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+  ASSERT_TRUE(CheckStoredBlock(false));
+  const auto before = ReadBytes(file_);
+  std::filesystem::permissions(file_, std::filesystem::perms::owner_read);
+  NewRun();
+  EXPECT_TRUE(CheckStoredBlock(false));
+  Stored.Entries[0].Points = 15000;
+  EXPECT_TRUE(CheckStoredBlock(true));
+  EXPECT_TRUE(WroteProtectedLine());
+  EXPECT_EQ(ReadBytes(file_), before);
+}
+
+TEST_F(StoredBlockTest, ASpecialFileInPlaceOfTheStoreFile) {
+  // A pipe cannot be read as a store file nor written without a reader: never a hang.
+  std::filesystem::create_directories(file_.parent_path());
+  ASSERT_EQ(::mkfifo(file_.c_str(), 0600), 0);
+  EXPECT_TRUE(CheckStoredBlock(false));
+  EXPECT_EQ(Stored, InitialStoredBlock());
+  Stored.Entries[0].Points = 15000;
+  EXPECT_TRUE(CheckStoredBlock(true));
+  EXPECT_TRUE(WroteProtectedLine());
+}
+
+TEST_F(StoredBlockTest, AWriteThatFailsIsReported) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  std::filesystem::create_directories(file_.parent_path());
+  std::filesystem::create_symlink("/dev/full", file_);
+  EXPECT_TRUE(CheckStoredBlock(false));
+  Stored.Entries[0].Points = 15000;
+  EXPECT_TRUE(CheckStoredBlock(true));
+  EXPECT_TRUE(WroteProtectedLine());
+}
+
+TEST_F(StoredBlockTest, SealingWaitsWhileTheFullGestureIsHeld) {
+  SetKeyFlags(0x1F);  // both Shifts, Ctrl, Alt and Scroll Lock
+  host_.DownAt(30, Key::LeftShift);  // the flags follow the held keys again
+  host_.StopAtTick(1000);
+  EXPECT_TRUE(CheckStoredBlock(true));
+  EXPECT_GE(host_.CurrentTick(), 30);
+  EXPECT_LT(host_.CurrentTick(), 40);
+}
+
+TEST_F(StoredBlockTest, NoStoreFileThisRun) {
+  SetStoreFilePath({});
+  Stored.Entries[0].Points = 15000;
+  EXPECT_TRUE(CheckStoredBlock(false));
+  EXPECT_TRUE(CheckStoredBlock(true));
+  EXPECT_FALSE(std::filesystem::exists(file_));
+  EXPECT_FALSE(WroteProtectedLine());
+}
+
+TEST_F(StoredBlockTest, ControlCharactersInTheStoreFileName) {
+  file_ = folder_ / "store\x01\n\tfile";
+  SetStoreFilePath(file_);
+  EXPECT_TRUE(CheckStoredBlock(false));
+  EXPECT_TRUE(std::filesystem::exists(file_));
+}
+
+TEST(StoredBlockPath, DefaultStoreFileFollowsTheDataFolder) {
+  const char* oldXdg = std::getenv("XDG_DATA_HOME");
+  const std::optional<std::string> savedXdg =
+      oldXdg ? std::optional<std::string>(oldXdg) : std::nullopt;
+  const char* oldHome = std::getenv("HOME");
+  const std::optional<std::string> savedHome =
+      oldHome ? std::optional<std::string>(oldHome) : std::nullopt;
+
+  ::setenv("XDG_DATA_HOME", "/data/here", 1);
+  EXPECT_EQ(DefaultStoreFilePath(), std::filesystem::path("/data/here/korvanex/highscores.dat"));
+  ::setenv("HOME", "/home/player", 1);
+  ::setenv("XDG_DATA_HOME", "relative/ignored", 1);
+  EXPECT_EQ(DefaultStoreFilePath(),
+            std::filesystem::path("/home/player/.local/share/korvanex/highscores.dat"));
+  ::unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(DefaultStoreFilePath(),
+            std::filesystem::path("/home/player/.local/share/korvanex/highscores.dat"));
+
+  if (savedXdg) ::setenv("XDG_DATA_HOME", savedXdg->c_str(), 1);
+  if (savedHome) {
+    ::setenv("HOME", savedHome->c_str(), 1);
+  } else {
+    ::unsetenv("HOME");
+  }
+}
+
+}  // namespace
+}  // namespace korvanex
+
+namespace korvanex {
+namespace {
+
+// Runs the whole program once on a virtual machine; the host's script is set up by `script`.
+int RunOnce(const std::function<void(VirtualHost&)>& script, std::vector<std::string>* messages) {
+  VirtualHost host;
+  script(host);
+  host.StopAtTick(20000);
+  int code = -1;
+  try {
+    code = RunProgram(host);
+  } catch (const HeadlessStop&) {
+    ADD_FAILURE() << "the program did not end";
+  }
+  if (messages != nullptr) *messages = host.ExitMessages();
+  return code;
+}
+
+// A whole run that enters a score, leaves, starts again and shows it.
+TEST(StoredBlockFullRun, AScoreSurvivesToTheNextRun) {
+  ScratchFolder folder;
+  const auto file = folder / "korvanex" / StoreFileName;
+  SetStoreFilePath(file);
+  const int first = RunOnce(
+      [](VirtualHost& host) {
+        host.PressAt(5, Key::Space);  // ends the intro
+        host.TypeAt(40, "S");         // players: from the duel to one player
+        host.TypeAt(45, "0");         // a game at level 0
+        // The game ends with a score that earns place 1 after a cleared level.
+        host.OnWait([done = false](int64_t tick) mutable {
+          if (done || tick < 200 || !Game.TurnRunning) return;
+          done = true;
+          Game.Score[0] = 12345;
+          Game.HasClearedLevel[0] = true;
+          Game.Lives = {-1, -1};
+          Game.TurnRunning = false;
+        });
+        host.TypeAt(400, "Tester");
+        host.PressAt(420, Key::Enter);
+        host.PressAt(500, Key::Escape);  // leaves the title screen and the program
+      },
+      nullptr);
+  EXPECT_EQ(first, 0);
+  ASSERT_TRUE(std::filesystem::exists(file));
+  EXPECT_EQ(ReadBytes(file).size(), 400u);
+
+  HighScoreEntry shown;
+  uint8_t mode = 99;
+  std::vector<std::string> messages;
+  const int second = RunOnce(
+      [&](VirtualHost& host) {
+        host.PressAt(5, Key::Space);
+        host.OnWait([&, done = false](int64_t tick) mutable {
+          if (done || tick < 100) return;
+          done = true;
+          shown = Stored.Entries[0];
+          mode = Stored.GameMode;
+        });
+        host.PressAt(150, Key::Escape);
+      },
+      &messages);
+  EXPECT_EQ(second, 0);
+  EXPECT_EQ(std::string(shown.Name.begin(), shown.Name.begin() + shown.NameLength), "Tester");
+  EXPECT_EQ(shown.Points, 12345);
+  EXPECT_EQ(mode, 0);
+  EXPECT_TRUE(messages.empty());
+  SetStoreFilePath({});
+  ResetAllState();
+}
+
+}  // namespace
+}  // namespace korvanex
