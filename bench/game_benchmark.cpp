@@ -1,5 +1,4 @@
-// Plays a scripted 20-minute game on a busy level headless and prints how much faster than real
-// time it runs, the time a frame takes with its drawing, and the peak memory.
+// A scripted 20-minute game on a busy level, headless: speed over real time and peak memory.
 #include <chrono>
 #include <cstdio>
 #include <fstream>

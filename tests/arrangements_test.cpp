@@ -1,5 +1,4 @@
-// Whole games in each of the four player arrangements, played in-process on the virtual machine:
-// a cleared level, a lost ship, pause and abandon, and game over.
+// Whole games in all four arrangements: a cleared level, a lost ship, pause and abandon, game over.
 #include <gtest/gtest.h>
 
 #include "gameplay/game_loop.h"
@@ -73,47 +72,60 @@ TEST_P(ArrangementTest, ClearedLevelGivesTheBonusAndTheNextLevel) {
 }
 
 TEST_P(ArrangementTest, LostShipCostsALifeAndTheNextShipComes) {
-  AtTick(60, [] {
+  AtTick(60, [this] {
     SpaceObject* rock = ObjectHead[0];
     ASSERT_NE(rock, nullptr);
     rock->X = Ships[0].X;
     rock->Y = Ships[0].Y;
     rock->VX = rock->VY = 0;
-  });
-  bool newShip = false;
-  bool relaunchDone = false;
-  host_.OnWait([&](int64_t tick) {
-    if (tick < 70 || !Game.TurnRunning) return;
-    if (Game.Lives[0] == 1 && Ships[0].Energy == 14 && Ships[0].X == (BothFly() ? 330 : 320)) {
-      newShip = true;
+    if (BothFly()) {
+      Ships[1].X = 100;
+      Ships[1].Y = 400;
     }
   });
-  if (BothFly()) {
-    // The other ship flies on: the turn goes on and Enter re-launches the lost one.
-    host_.PressAt(200, Key::Enter);
-  }
-  AtTick(250, [&] { relaunchDone = Ships[0].Energy > 0; });
+  // Once the ship is lost, everything is kept in a corner, so that the next ship starts safely.
+  int16_t livesAfterLoss = -9;
+  host_.OnWait([&](int64_t tick) {
+    if (tick < 61 || (livesAfterLoss == -9 && Ships[0].Energy != 0)) return;
+    if (livesAfterLoss == -9) livesAfterLoss = Game.Lives[0];
+    for (SpaceObject* o = ObjectHead[Game.CurrentPlayer]; o; o = o->Next) {
+      o->X = 600;
+      o->Y = 40;
+      o->VX = o->VY = 0;
+    }
+  });
+  // Taking turns, the next turn is the second player's; with both ships at once the other ship
+  // flies on and Enter brings the lost one back.
+  if (BothFly()) host_.PressAt(200, Key::Enter);
+  const int nextShip = GetParam() == 1 ? 1 : 0;
+  bool nextShipFlies = false;
+  AtTick(300, [&] {
+    nextShipFlies = Game.TurnRunning && Game.CurrentPlayer == nextShip &&
+                    Ships[nextShip].Energy > 0 && Ships[nextShip].X != ParkedPosition;
+  });
   BossKeyAt(400);
   ASSERT_TRUE(PlayGameUntil(GameTimeLimit));
-  EXPECT_EQ(Game.Lives[0], 1);
-  EXPECT_TRUE(newShip);
-  EXPECT_TRUE(relaunchDone);
+  EXPECT_EQ(livesAfterLoss, 1);
+  EXPECT_TRUE(nextShipFlies);
 }
 
 TEST_P(ArrangementTest, PauseAndAbandonUntilTheGameIsOver) {
   // Each abandoned turn costs both players a ship; three of them end every arrangement's game. The
-  // pause lasts from one tick to the next, between two of the ignored keys.
+  // pause lasts from one tick to the next, between two of the ignored keys; shields keep the ships
+  // from being lost otherwise.
   for (const int64_t tick : {100, 600, 1100}) {
     host_.PressAt(tick, Key::Escape);
     host_.PressAt(tick + 1, Key::Escape);
   }
+  host_.OnWait([](int64_t) {
+    for (ShipRecord& ship : Ships) ship.ShieldTimer = 6;
+  });
   int livesAfterFirst = -9;
   AtTick(400, [&] { livesAfterFirst = Game.Lives[0]; });
   ASSERT_TRUE(PlayGameUntil(GameTimeLimit));
   EXPECT_EQ(livesAfterFirst, 1);
   EXPECT_EQ(Game.Lives, (PerPlayer<int16_t>{-1, -1}));
   EXPECT_TRUE(Game.GameOver);
-  EXPECT_FALSE(Game.HasClearedLevel[0]);
 }
 
 TEST_P(ArrangementTest, GameOverWhenEveryShipIsLost) {

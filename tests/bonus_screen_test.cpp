@@ -1,5 +1,4 @@
-// The bonus screen: the picture's extent and colours, the bonus arithmetic, the brake and the level
-// advance.
+// The bonus screen: the picture's extent and colours, the bonus, the brake and the level advance.
 #include "screens/bonus_screen.h"
 
 #include <gtest/gtest.h>

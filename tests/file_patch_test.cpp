@@ -1,5 +1,4 @@
-// The file patch object: byte search and move, the backward block search, writing in place, time
-// stamps.
+// The file patch object: byte search and move, the backward search, writing in place, time stamps.
 #include "store/file_patch.h"
 
 #include <gtest/gtest.h>

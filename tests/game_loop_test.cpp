@@ -1,5 +1,4 @@
-// The frame and its controls: the key table of both players as keys arrive, the shield keys, the
-// duel bounce, pause with its second Esc and the boss key, and the pacing by the tick counter.
+// The frame and its controls, pause and boss key, pacing, and whole turns through PlayGame.
 #include "gameplay/game_loop.h"
 
 #include <gtest/gtest.h>
@@ -324,6 +323,19 @@ TEST_F(FrameTest, FramesArePacedOneATick) {
   EXPECT_EQ(Game.LevelClock, 21);
 }
 
+TEST_F(FrameTest, ThrustSoundsOneHundredHertzForThreeFrames) {
+  StartTurn(0);
+  Stored.SoundLevel = 0;
+  RunFrame();  // the level's silence has run out
+  Press(Key::Kp8);
+  std::vector<int> tones;
+  for (int i = 0; i < 5; ++i) {
+    RunFrame();
+    tones.push_back(SpeakerFrequency());
+  }
+  EXPECT_EQ(tones, (std::vector<int>{100, 100, 100, 0, 0}));
+}
+
 TEST_F(FrameTest, JustAfterMidnightFramesDoNotWait) {
   VirtualHost::Options midnight;
   midnight.StartTimeOfDayMicros = 0;  // the tick counter starts at 0
@@ -428,8 +440,19 @@ TEST_F(TurnTest, TrickleLevelIsNotClearedWhileItsWaveIsStillComing) {
   Stored.GameMode = 0;
   Game.Level = {5, 5};
   AtTick(60, [] { FreeObjects(0); });
+  host_.OnWait([](int64_t) { Ships[0].ShieldTimer = 6; });  // the Risiko chase would win otherwise
   bool trickleTurnEnded = false;
+  bool nextTurnSeen = false;
+  int16_t levelNext = -1;
+  bool risikoNext = false;
+  int16_t trickleLeftNext = 0;
   host_.OnWait([&](int64_t tick) {
+    if (trickleTurnEnded && !nextTurnSeen && Game.TurnRunning) {
+      nextTurnSeen = true;
+      levelNext = Game.Level[0];
+      risikoNext = Game.RisikoLevel[0];
+      trickleLeftNext = Game.TrickleLeft[0];
+    }
     if (trickleTurnEnded || tick < 100 || !Game.TurnRunning || !IsTrickleLevel(0)) return;
     if (Game.TrickleLeft[0] <= 0) return;
     trickleTurnEnded = true;
@@ -437,17 +460,29 @@ TEST_F(TurnTest, TrickleLevelIsNotClearedWhileItsWaveIsStillComing) {
     Game.TurnRunning = false;
   });
   for (int64_t tick = 80; tick < 1000; tick += 40) host_.PressAt(tick, Key::Q);
-  int16_t levelLater = -1;
-  bool risikoLater = false;
-  AtTick(1000, [&] {
-    levelLater = Game.Level[0];
-    risikoLater = Game.RisikoLevel[0];
-  });
   BossKeyAt(1100);
   ASSERT_TRUE(PlayGameUntil(5000));
   EXPECT_TRUE(trickleTurnEnded);
-  EXPECT_EQ(levelLater, 6);
-  EXPECT_TRUE(risikoLater);
+  ASSERT_TRUE(nextTurnSeen);
+  EXPECT_EQ(levelNext, 6);
+  EXPECT_TRUE(risikoNext);
+  EXPECT_GT(trickleLeftNext, 0);
+}
+
+TEST_F(TurnTest, BossKeyWithTheLastShipShowsTheEndBoxUntilAKey) {
+  Stored.GameMode = 0;
+  Game.Level = {0, 0};
+  AtTick(50, [] { Game.Lives = {0, 0}; });
+  host_.DownAt(100, Key::LeftCtrl);
+  host_.PressAt(101, Key::Escape);
+  host_.UpAt(350, Key::LeftCtrl);
+  bool boxShown = false;
+  AtTick(200, [&] { boxShown = Screen().At(201, 301) == 1 && Screen().At(200, 301) == 15; });
+  host_.PressAt(300, Key::Space);
+  ASSERT_TRUE(PlayGameUntil(2000));
+  EXPECT_TRUE(boxShown);
+  EXPECT_TRUE(Game.GameOver);
+  EXPECT_GE(host_.CurrentTick(), 300);
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
-// Shared set-up of the gameplay tests: fresh records, a virtual machine and graphics, and a game
-// run that cannot hang.
+// Shared set-up of the gameplay tests: fresh records, a virtual machine, a game run that ends.
 #pragma once
 
 #include <gtest/gtest.h>

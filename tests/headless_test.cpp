@@ -1,5 +1,4 @@
-// The virtual platform: virtual time, scripted input on its tick, wait hooks, the stop tick, the
-// speaker log.
+// The virtual platform and the runner: virtual time, scripted input, dumps, exit statuses.
 #include "headless/virtual_host.h"
 
 #include <gtest/gtest.h>
@@ -341,6 +340,9 @@ TEST_F(RunnerBinaryTest, UntilTickStopsARunningProgramWithStatus3) {
   EXPECT_EQ(Errors(), "");
   // The dump not yet taken is taken at the end.
   EXPECT_NE(ReadFile("late.txt").find("Version 1.0"), std::string::npos);
+  // Without --until-tick a program that never ends is stopped after one virtual hour.
+  EXPECT_EQ(Run(""), 3);
+  EXPECT_NE(Errors().find("one virtual hour"), std::string::npos);
 }
 
 TEST_F(RunnerBinaryTest, BadInputRunsNothingAndWritesNothing) {

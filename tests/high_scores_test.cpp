@@ -1,5 +1,4 @@
-// The high-score table and the name entry: places, shifting, the typed name, both players, the
-// table drawn.
+// The high-score table and the name entry: places, shifting, typed names, both players, the table.
 #include "screens/high_scores.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,4 @@
-// The program's start and exit: banner, notice scroll, star field, start-up gestures, lock keys,
-// exit codes.
+// The program's start and exit: banner, notice, stars, gestures, lock keys, exit codes.
 #include "shell/intro.h"
 
 #include <gtest/gtest.h>
@@ -201,9 +200,14 @@ TEST_F(ProgramRunTest, KeyDuringTheBannerEndsTheIntroAfterOnePass) {
   VirtualHost host;
   int64_t titleStart = 0;
   RecordFirstGraphicsWait(host, titleStart);
+  bool cursorShownInTheIntro = false;
+  host.OnWait([&cursorShownInTheIntro](int64_t) {
+    if (!GraphicsActive()) cursorShownInTheIntro |= Text().CursorVisible();
+  });
   host.PressAt(0, Key::A);
   host.PressAt(20, Key::Escape);  // leaves the title screen
   EXPECT_EQ(RunToEnd(host), 0);
+  EXPECT_FALSE(cursorShownInTheIntro);
   EXPECT_EQ(titleStart, 30000);
   EXPECT_EQ(RowText(25), NoticeRow(0));
   EXPECT_TRUE(Text().CursorVisible());

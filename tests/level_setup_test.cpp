@@ -1,5 +1,4 @@
-// Games and levels: start values, rock counts, level kinds, the level advance with the Risiko
-// sequence, the brake and the turn passing, and the end box with its sweep picture.
+// Games and levels: start values, contents, the level advance, the end box and its picture.
 #include "gameplay/level_setup.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,4 @@
-// Helpers for the screen tests: counting colours in a part of the framebuffer, and pictures to look
-// at.
+// Helpers for the screen tests: counting colours in the framebuffer, and pictures to look at.
 #pragma once
 
 #include <cstdlib>

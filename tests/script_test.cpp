@@ -1,5 +1,4 @@
-// Input scripts and the runner's options: what each line and option means, and the first bad one
-// named.
+// Input scripts and the runner's options: what each means, and the first bad one named.
 #include "headless/script.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,4 @@
-// Randomised long games: random keys in every arrangement and at high levels; every game returns
-// and the records stay within their bounds. KORVANEX_SOAK_RUNS and KORVANEX_SOAK_MINUTES play more.
+// Randomised long games in every arrangement (more with KORVANEX_SOAK_RUNS, _SOAK_MINUTES).
 #include <gtest/gtest.h>
 
 #include <array>
@@ -87,10 +86,12 @@ class SoakTest : public HostedTest {
 
 TEST_F(SoakTest, RandomGamesInEveryArrangementAllReturn) {
   const int runs = EnvironmentNumber("KORVANEX_SOAK_RUNS", 8);
-  const int minutes = EnvironmentNumber("KORVANEX_SOAK_MINUTES", 2);
+  const int minutes = EnvironmentNumber("KORVANEX_SOAK_MINUTES", 5);
   constexpr std::array<int16_t, 8> StartLevels = {0, 9, 14, 20, 30, 7, 12, 42};
   for (int run = 0; run < runs; ++run) {
     TearDown();
+    host_ = VirtualHost();
+    boundsBroken_ = 0;
     SetUp();
     const uint8_t mode = static_cast<uint8_t>(run % 4);
     const int16_t level = StartLevels[run % StartLevels.size()];
@@ -109,8 +110,19 @@ TEST_F(SoakTest, RandomGamesInEveryArrangementAllReturn) {
     const auto endTick = static_cast<int64_t>(minutes * TicksPerMinute);
     ScheduleRandomPlay(numbers, endTick);
     WatchBounds();
-    EXPECT_TRUE(PlayGameUntil(endTick + 4000)) << "the game did not return";
+    // A game lost early is followed by the next one, as after the title screen, until the time is
+    // up.
+    int games = 0;
+    while (TicksSinceStart() < endTick && games < 1000) {
+      ++games;
+      Game.Level = {level, level};
+      if (!PlayGameUntil(endTick + 4000)) {
+        ADD_FAILURE() << "game " << games << " did not return";
+        break;
+      }
+    }
     EXPECT_EQ(boundsBroken_, 0);
+    RecordProperty("games_in_run_" + std::to_string(run), games);
     EXPECT_LE(LiveObjectCount(), ObjectPoolCapacity());
   }
   SetObjectPoolCapacity(DefaultObjectPoolCapacity);

@@ -1,5 +1,4 @@
-// Sound effects: the effect table, starts by priority against the sound level, one step a frame
-// with loops and silence, and the shot's click.
+// Sound effects: the table, starts by priority and level, steps with loops and silence, clicks.
 #include "sound/sound.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,4 @@
-// The status line: number text, hit rates, the free-ship step with scores that wrap, and what each
-// half of the bottom line shows.
+// The status line: number text, hit rates, free ships with wrapping scores, what each half shows.
 #include "screens/status_line.h"
 
 #include <gtest/gtest.h>

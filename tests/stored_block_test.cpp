@@ -1,12 +1,13 @@
-// The stored block: its byte layout, the default table, the checksum, and the check against the
-// store file.
+// The stored block: byte layout, default table, checksum, and the check against the store file.
 #include "store/stored_block.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <optional>
 
@@ -394,7 +395,7 @@ TEST_F(StoredBlockTest, AWriteThatFailsIsReported) {
 }
 
 TEST_F(StoredBlockTest, SealingWaitsWhileTheFullGestureIsHeld) {
-  SetKeyFlags(0x1F);  // both Shifts, Ctrl, Alt and Scroll Lock
+  SetKeyFlags(0x1F);                 // both Shifts, Ctrl, Alt and Scroll Lock
   host_.DownAt(30, Key::LeftShift);  // the flags follow the held keys again
   host_.StopAtTick(1000);
   EXPECT_TRUE(CheckStoredBlock(true));
@@ -515,6 +516,41 @@ TEST(StoredBlockFullRun, AScoreSurvivesToTheNextRun) {
   EXPECT_TRUE(messages.empty());
   SetStoreFilePath({});
   ResetAllState();
+}
+
+}  // namespace
+}  // namespace korvanex
+
+namespace korvanex {
+namespace {
+
+// The real headless runner with --store: a damaged store file stops it, the reset gesture recovers.
+TEST(StoredBlockHeadlessRunner, DamagedStoreFileAndTheResetGesture) {
+  ScratchFolder folder;
+  const auto store = folder / "highscores.dat";
+  const auto plain = folder / "plain.txt";
+  const auto gesture = folder / "gesture.txt";
+  {
+    std::ofstream(plain) << "5 press space\n60 press esc\n";
+    std::ofstream(gesture) << "5 down lshift\n5 down rshift\n5 down ctrl\n6 press space\n"
+                              "10 up ctrl\n10 up lshift\n10 up rshift\n60 press esc\n";
+  }
+  const auto run = [&](const std::filesystem::path& script) {
+    const std::string command = "'" KORVANEX_HEADLESS_BINARY "' --store '" + store.string() +
+                                "' --script '" + script.string() +
+                                "' --until-tick 2000 > /dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  EXPECT_EQ(run(plain), 0);  // the first start makes the store file
+  auto bytes = ReadBytes(store);
+  ASSERT_EQ(bytes.size(), 400u);
+  bytes[50 + 4 + 11] ^= 0x01;  // the points of place 1
+  WriteBytes(store, bytes);
+  EXPECT_EQ(run(plain), 1);  // "Datei zerstört!"
+  EXPECT_EQ(ReadBytes(store), bytes);
+  EXPECT_EQ(run(gesture), 0);
+  EXPECT_EQ(run(plain), 0);
 }
 
 }  // namespace

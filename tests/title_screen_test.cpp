@@ -1,5 +1,4 @@
-// The title screen: its keys and options, the drawn layout, the attract rocks and leaving the
-// screen.
+// The title screen: its keys and options, the drawn layout, the attract rocks, leaving the screen.
 #include "screens/title_screen.h"
 
 #include <gtest/gtest.h>
@@ -267,6 +266,7 @@ TEST_F(AttractTest, RocksWaitThenDriftUntilAKey) {
   });
   Real xBeforeDrift = 0;
   AtTick(800, [&] { xBeforeDrift = ObjectHead[0] != nullptr ? ObjectHead[0]->X : -1; });
+  AtTick(990, [] { KeepPicture("title_screen_first"); });
   host_.PressAt(1000, Key::Digit2);
   host_.StopAtTick(5000);
   EXPECT_TRUE(RunTitleScreen());

@@ -1,5 +1,4 @@
-// The box shown when a player lost his last ship with Ctrl held: his number or the game's name, and
-// a sweep of XOR text with the picture, until a key is pressed.
+// The end box: a player's number or the game's name, swept by XOR text and a picture until a key.
 #include <vector>
 
 #include "gameplay/game_state.h"

@@ -1,5 +1,4 @@
-// One frame of play: keys, shields, the duel bounce, ships and shots, ambient events, objects, the
-// wait for the next tick and one step of sound.
+// One frame of play: keys, shields, duel bounce, ships, ambient events, objects, pacing, sound.
 #include <cmath>
 
 #include "gameplay/game_loop.h"

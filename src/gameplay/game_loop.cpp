@@ -1,5 +1,4 @@
-// PlayGame: one whole game of turns, each opened with its texts and ships, run frame by frame and
-// closed with the game-over test, the bonus screen or the change of player.
+// PlayGame: turns opened with texts and ships, run frame by frame, closed by the end-of-turn rules.
 #include "gameplay/game_loop.h"
 
 #include "gameplay/game_state.h"

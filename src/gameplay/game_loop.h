@@ -1,5 +1,4 @@
-// PlayGame: one whole game of turns and frames, with the controls of both players, pause and boss
-// key.
+// PlayGame: one whole game of turns and frames, with both players' controls, pause and boss key.
 #pragma once
 
 #include <cstdint>

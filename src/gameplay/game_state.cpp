@@ -1,5 +1,4 @@
-// The one game state of the run, its program-start values and the arrangement-dependent ship
-// colour.
+// The one game state of the run, its program-start values and the ship colour by arrangement.
 #include "gameplay/game_state.h"
 
 #include "store/stored_block.h"

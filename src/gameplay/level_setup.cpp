@@ -1,5 +1,4 @@
-// Game and level set-up: start values of a game, a player's level with its rocks, gravity and
-// Risiko rules, the level text and the level advance after a cleared level.
+// Game and level set-up: start values, a level's rocks, gravity and Risiko rules, the advance.
 #include "gameplay/level_setup.h"
 
 #include "gameplay/game_state.h"

@@ -1,5 +1,4 @@
-// The picture the end box sweeps over: a band of irregular patches in all sixteen colours, made by
-// a fixed formula so that it is the same on every run.
+// The end box's sweep picture: irregular patches in all sixteen colours from a fixed formula.
 #include <limits>
 
 #include "gameplay/level_setup.h"

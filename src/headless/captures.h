@@ -1,5 +1,4 @@
-// What the runner's screen outputs capture: the picture, the raw screen bytes, the text screen as
-// UTF-8.
+// What the runner's screen outputs capture: picture, raw screen bytes, text screen as UTF-8.
 #pragma once
 
 #include <cstdint>

@@ -2,7 +2,6 @@
 #include "headless/key_names.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <cstdint>
 #include <string>

@@ -1,5 +1,8 @@
-// Parsing the headless runner's options, each value checked so that a bad one is named before
-// anything runs.
+// Parsing the runner's options, each value checked so a bad one is named before anything runs.
+// The option parser's regular expressions make g++ 12 warn falsely about std::function members
+// under the sanitizers; the warning is off for this file only.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 #include "headless/options.h"
 
 #include <cxxopts.hpp>

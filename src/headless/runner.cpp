@@ -1,5 +1,4 @@
-// The headless runner: checks every input and output first, then runs the program and takes the
-// dumps.
+// The headless runner: checks all inputs and outputs first, then runs the program and dumps.
 #include "headless/runner.h"
 
 #include <algorithm>

@@ -1,9 +1,7 @@
-// Parsing input scripts: ticks, actions and their arguments, with a clear message for the first bad
-// line.
+// Parsing input scripts: ticks, actions and arguments, with a clear message for a bad line.
 #include "headless/script.h"
 
 #include <charconv>
-#include <limits>
 #include <optional>
 
 #include "headless/key_names.h"

@@ -1,5 +1,4 @@
-// Input scripts of the headless runner: one event a line, "TICK ACTION [ARG]", '#' starts a
-// comment.
+// Input scripts of the headless runner: one event a line, "TICK ACTION [ARG]", '#' comments.
 #pragma once
 
 #include <stdexcept>

@@ -1,5 +1,4 @@
-// The game's records as JSON, for --state-at: game state, ships, objects, wrecks, sound and stored
-// block.
+// The game's records as JSON for --state-at: game state, ships, objects, sound, stored block.
 #pragma once
 
 #include <cstdint>

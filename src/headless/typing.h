@@ -1,5 +1,4 @@
-// Typing text on the keyboard model: ASCII through the US-layout keys, other characters as code
-// page 437.
+// Typing text on the keyboard model: ASCII on the US-layout keys, the rest as code page 437.
 #pragma once
 
 #include <optional>

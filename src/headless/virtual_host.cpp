@@ -1,5 +1,4 @@
-// The virtual platform: time advances only while the program waits, scripted input arrives on its
-// tick.
+// The virtual platform: time moves only while the program waits; scripted input comes on time.
 #include "headless/virtual_host.h"
 
 #include <algorithm>
@@ -76,7 +75,7 @@ void VirtualHost::BeginWait() {
 bool VirtualHost::DeliverDueEvents() {
   bool delivered = false;
   while (nextEvent_ < events_.size() && TickStartMicros(events_[nextEvent_].Tick) <= now_) {
-    // Copy first: delivering may not schedule, but the vector must not be touched mid-event.
+    // A copy: the keyboard may not schedule, but the event must outlive any growth of the list.
     const ScriptEvent event = events_[nextEvent_];
     ++nextEvent_;
     Deliver(event);

@@ -1,5 +1,4 @@
-// The bonus screen's landscape: a surface drawn row by row with hidden lines removed, while the
-// scores count.
+// The bonus screen's landscape: a surface drawn row by row with hidden lines removed.
 #include <algorithm>
 #include <array>
 #include <cmath>

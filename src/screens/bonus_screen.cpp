@@ -1,5 +1,4 @@
-// The bonus screen between levels: the scores so far, the bonus formula, the landscape, the next
-// level.
+// The bonus screen between levels: scores so far, the bonus formula, the landscape, the next level.
 #include "screens/bonus_screen.h"
 
 #include <array>

@@ -1,5 +1,4 @@
-// The bonus screen after a cleared level: the counting score, the growing landscape, the level
-// advance.
+// The bonus screen after a cleared level: the counting score, the landscape, the level advance.
 #pragma once
 
 #include <cstdint>

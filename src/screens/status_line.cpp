@@ -1,5 +1,4 @@
-// The status line: both players' spare ships, scores, hit rates and bombs; free ships; number text;
-// the fresh screen.
+// The status line with scores, spare ships, hit rates and bombs; free ships; fresh screens.
 #include "screens/status_line.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-// The status line with scores, spare ships, hit rates and bombs; free ships; number text; fresh screens.
+// The status line with scores, spare ships, hit rates and bombs; free ships; fresh screens.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,4 @@
-// The title screen's keys: translating Alt+digits and shifted digits into level codes, and acting
-// on them.
+// The title screen's keys: Alt+digits and shifted digits become level codes, and what each does.
 #include "gameplay/game_state.h"
 #include "screens/title_screen.h"
 #include "shell/keyboard.h"

@@ -1,5 +1,4 @@
-// The fixed parts of the title screen: the picture, the help panel with both players' keys, the
-// legend.
+// The fixed parts of the title screen: the picture, the help panel with both players' keys, legend.
 #include <array>
 
 #include "screens/title_screen.h"

@@ -1,5 +1,4 @@
-// The title screen between games: high scores, picture, help, legend, options, level choice,
-// attract rocks.
+// The title screen between games: table, picture, help, legend, options, levels, attract rocks.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,4 @@
-// The text intro: block letters of smiling faces, the notice scrolling along row 25, dissolving
-// stars.
+// The text intro: block letters of smiling faces, the notice along row 25, dissolving stars.
 #include "shell/intro.h"
 
 #include <string>

@@ -1,5 +1,4 @@
-// The text intro: block-letter banner, scrolling notice on the bottom row and the star field eating
-// the letters.
+// The text intro: block-letter banner, scrolling notice and a star field eating the letters.
 #pragma once
 
 #include <array>

@@ -1,5 +1,4 @@
-// The program's run: start-up in a fixed order, the intro, start-up gestures, title/game loop, exit
-// path.
+// The program's run: start-up in a fixed order, intro, gestures, title/game loop, exit path.
 #include "shell/program.h"
 
 #include "gameplay/game_loop.h"
@@ -16,6 +15,7 @@
 #include "ships/hits.h"
 #include "ships/ship.h"
 #include "sound/sound.h"
+#include "store/file_patch.h"
 #include "store/stored_block.h"
 
 namespace korvanex {
@@ -75,7 +75,8 @@ void LeaveProgram() {
 
 }  // namespace
 
-const std::string_view NoticeText(NoticeCharacters, NoticeLength);
+// Constant-initialised, so the stored block's checksum can use it while other globals start up.
+constinit const std::string_view NoticeText(NoticeCharacters, NoticeLength);
 uint8_t SavedLockBits = 0;
 
 void ResetAllState() {
@@ -90,6 +91,7 @@ void ResetAllState() {
   ResetObjects();
   ResetSound();
   ResetStoredBlock();
+  FilePatchStatus = 0;
   NewEntryPlace = 0;
   PreviousShipDistance = 0;
   SavedLockBits = 0;

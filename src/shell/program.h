@@ -1,5 +1,4 @@
-// The program's entry and exit: platform start-up, the text intro, start-up gestures, title/game
-// loop, shutdown.
+// The program's entry and exit: start-up, the text intro, gestures, title/game loop, shutdown.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,4 @@
-// Speaker sound effects: the effect table, starts by priority against the sound level, one step a
-// frame, and the shot's click.
+// Speaker effects: the effect table, starts by priority, one step a frame, and the shot's click.
 #include "sound/sound.h"
 
 #include "shell/machine.h"

@@ -1,5 +1,4 @@
-// Speaker sound effects: pitch-step strings started by priority against the sound level, one step a
-// frame.
+// Speaker sound effects: pitch-step strings started by priority, played one step a frame.
 #pragma once
 
 #include <array>

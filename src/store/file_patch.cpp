@@ -1,5 +1,4 @@
-// FilePatch: opening with a work buffer, the backward block search, writing in place, closing with
-// the time stamp kept; and the byte and memory helpers that go with it.
+// FilePatch: the backward block search, writing in place, the time stamp; byte and memory helpers.
 #include "store/file_patch.h"
 
 #include <fcntl.h>

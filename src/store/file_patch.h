@@ -1,5 +1,4 @@
-// FilePatch: finds a byte pattern from a file's end and rewrites bytes in place, keeping its time
-// stamp.
+// FilePatch: finds a byte pattern from a file's end and rewrites bytes in place, keeping its date.
 #pragma once
 
 #include <cstdint>

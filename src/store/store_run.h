@@ -1,5 +1,4 @@
-// What the store has done in this run: whether the store file was loaded yet, and a reset waiting
-// for it.
+// What the store did in this run: whether the store file is loaded, and a reset waiting for it.
 #pragma once
 
 namespace korvanex {

@@ -1,5 +1,4 @@
-// The stored block's byte layout, the block as first built, the default table and the store file's
-// place.
+// The stored block's byte layout, the block as first built, the default table, the store's place.
 #include "store/stored_block.h"
 
 #include <pwd.h>

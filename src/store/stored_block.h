@@ -1,5 +1,4 @@
-// The stored block: the high-score table and two settings, kept in the store file and guarded by a
-// checksum.
+// The stored block: high scores and two settings, kept in the store file, guarded by a checksum.
 #pragma once
 
 #include <array>

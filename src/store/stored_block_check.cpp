@@ -1,5 +1,4 @@
-// The start-up and exit check of the stored block against the store file, and writing the block
-// back.
+// The start-up and exit check of the stored block against the store file, and writing it back.
 #include <filesystem>
 
 #include "shell/machine.h"

@@ -184,8 +184,9 @@ fi
 # message stays in the window until a key.
 store=$(find "$home" -type f -name '*.dat' 2>/dev/null | head -n 1)
 if [[ -n $store ]]; then
-  size=$(stat -c %s "$store")
-  printf '\xA5' | dd of="$store" bs=1 seek=$((size / 2)) conv=notrunc status=none
+  # The first place's points (behind the file's 50-byte head, the 4-byte marker, the name's length
+  # and 10 name bytes), which the checksum covers.
+  printf '\x5A' | dd of="$store" bs=1 seek=65 conv=notrunc status=none
   start_game damaged
   if window_with_banner damaged; then
     xdotool key space
@@ -213,7 +214,7 @@ else
 fi
 
 # 5. No display at all: "VGA fehlt !" on standard error, exit code 1.
-start_game no_display env -u DISPLAY SDL_VIDEODRIVER=x11
+start_game no_display env -u DISPLAY SDL_VIDEODRIVER=x11 XDG_DATA_HOME="$work/fresh"
 wait_exit 10
 if [[ $exit_code == 1 ]] && grep -q "VGA fehlt !" "$work/no_display.err"; then
   pass "no display: \"VGA fehlt !\" and exit code 1"
