@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -73,6 +74,17 @@ TEST_F(VirtualHostTest, WaitWakesAtScriptedInputOnlyWhenAsked) {
   waking.WaitUntil(10000000, true);
   EXPECT_EQ(waking.NowMicros(), waking.TickStartMicros(10));
   EXPECT_EQ(waking.PendingEvents(), 0u);  // both events of that tick arrived together
+}
+
+TEST_F(VirtualHostTest, EventsBeyondTheClocksRangeNeverArrive) {
+  VirtualHost host;
+  host.PressAt(std::numeric_limits<int64_t>::max(), Key::A);
+  EXPECT_EQ(host.TickStartMicros(std::numeric_limits<int64_t>::max()),
+            std::numeric_limits<int64_t>::max());
+  host.WaitUntil(int64_t{1} << 50, true);
+  EXPECT_EQ(host.NowMicros(), int64_t{1} << 50);
+  EXPECT_GT(host.CurrentTick(), int64_t{1} << 34);
+  EXPECT_EQ(host.PendingEvents(), 1u);
 }
 
 TEST_F(VirtualHostTest, WaitNeverGoesBackInTime) {

@@ -25,6 +25,27 @@ class ObjectUpdateTest : public ObjectsTest {
     return object.Timer == timer;
   }
 
+  // The sizes a wreck passes through, one step on every odd tick.
+  static std::vector<int> DebrisSizes(int slot) {
+    std::vector<int> sizes;
+    const SpaceObject& wreck = Wrecks[slot - 1];
+    for (int i = 0; i < 200 && wreck.Size != 0; ++i) {
+      const uint32_t before = TickCount();
+      UpdateObjects();
+      if (before % 2 == 1 && wreck.Size != 0) sizes.push_back(wreck.Size);
+      NextTick();
+    }
+    return sizes;
+  }
+
+  // Objects' shots in the list, and those already gone into debris (a shot made with Timer 0 goes
+  // on its first update, in the same walk that made it).
+  static int ShotsMade() {
+    int shots = CountOfSize(0, 6);
+    for (const SpaceObject& wreck : Wrecks) shots += wreck.Size == 6 ? 1 : 0;
+    return shots;
+  }
+
   static bool SoundIs(const SoundEffect& effect) {
     return Sounds.CurrentSound.Bytes == effect.Bytes && Sounds.SoundStep == 1;
   }
@@ -269,8 +290,10 @@ TEST_F(ObjectUpdateTest, ChasingStartsOnlyOnOddLevelsAboveEight) {
       chased = rock->Timer > 0;
     }
     EXPECT_EQ(chased, c.Chases);
-    if (chased) EXPECT_EQ(rock->Timer, 180);
-    if (chased) EXPECT_TRUE(SoundIs(HomingSound));
+    if (chased) {
+      EXPECT_EQ(rock->Timer, 180);
+      EXPECT_TRUE(SoundIs(HomingSound));
+    }
   }
 }
 
@@ -291,10 +314,11 @@ TEST_F(ObjectUpdateTest, ASmallSwellingStartedAtTwoHundredFiftyFiveEndsAtSizeFiv
   EXPECT_EQ(largest, 45);
   EXPECT_EQ(object->HitPoints, 0);
   EXPECT_EQ(object->Colour, 13);
-  EXPECT_EQ(CountOfSize(0, 6), 3);  // Level div 2 shots
+  EXPECT_EQ(ShotsMade(), 3);  // Level div 2
   // The burst object is gone on the next frame, leaving no debris.
   UpdateObjects();
-  EXPECT_EQ(std::count(ListOf(0).begin(), ListOf(0).end(), object), 0);
+  const auto list = ListOf(0);
+  EXPECT_EQ(std::count(list.begin(), list.end(), object), 0);
   EXPECT_EQ(CountOfSize(0, 8), 0);
   for (const SpaceObject& wreck : Wrecks) EXPECT_NE(wreck.Size, 8);
 }
@@ -310,16 +334,20 @@ TEST_F(ObjectUpdateTest, ALargeSwellingTurnsBurstsAndSwellsAgain) {
   EXPECT_EQ(object->Colour, 15);
   EXPECT_EQ(object->HitPoints, 10);
   EXPECT_TRUE(SoundIs(PulseSound));
-  ASSERT_TRUE(UpdateUntilTimer(*object, 1));
-  EXPECT_EQ(object->Size, 70);
-  UpdateObjects();  // Timer 0 -> no; Timer was 1: turning
-  EXPECT_EQ(object->State, 200);
+  int largest = 10;
+  for (int frame = 0; frame < 300 && object->State < 0; ++frame) {
+    UpdateObjects();
+    largest = std::max<int>(largest, object->Size);
+  }
+  EXPECT_EQ(largest, 70);
+  EXPECT_EQ(object->State, 200);  // turned on reaching Timer 1
+  EXPECT_EQ(object->Timer, 200);
   ASSERT_TRUE(UpdateUntilTimer(*object, 1));
   EXPECT_EQ(object->Size, 10);
   UpdateObjects();  // the burst
   EXPECT_EQ(object->Size, 8);
-  EXPECT_EQ(CountOfSize(0, 6), 7);
-  UpdateObjects();  // and it swells again
+  EXPECT_EQ(ShotsMade(), 7);  // Level div 2
+  UpdateObjects();            // and it swells again
   EXPECT_EQ(object->Size, 10);
   EXPECT_EQ(object->State, -100);
 }
@@ -358,7 +386,9 @@ TEST_F(ObjectUpdateTest, JitteringStartsOnlyOnEvenLevelsAboveEight) {
       rock->X = 100;
     }
     EXPECT_EQ(started, c.Jitters);
-    if (started) EXPECT_EQ(rock->Timer, 500);
+    if (started) {
+      EXPECT_EQ(rock->Timer, 500);
+    }
   }
 }
 
@@ -497,19 +527,6 @@ TEST_F(ObjectUpdateTest, AFadingObjectFillsItsPatternOnEveryEighthTickAndTurnsBr
   ASSERT_TRUE(WaitForTickPhase(8, 7));
   UpdateObjects();
   EXPECT_EQ(rock->LinePattern, 65534);
-}
-
-// The sizes a wreck passes through, one step on every odd tick.
-std::vector<int> DebrisSizes(int slot) {
-  std::vector<int> sizes;
-  const SpaceObject& wreck = Wrecks[slot - 1];
-  for (int i = 0; i < 200 && wreck.Size != 0; ++i) {
-    const uint32_t before = TickCount();
-    UpdateObjects();
-    if (before % 2 == 1 && wreck.Size != 0) sizes.push_back(wreck.Size);
-    ObjectsTest::NextTick();
-  }
-  return sizes;
 }
 
 struct DebrisCase {

@@ -36,6 +36,11 @@ TEST_F(ShotsTest, LifeShrinksWithTheShotsInFlightAndTheEighthPressDoesNothing) {
   EXPECT_EQ(Game.ShotCount[0], 7);
   EXPECT_EQ(Clicks(), 7);
   EXPECT_EQ(Ships[0].Shots[7].Life, 0);  // slot 8 is never filled
+  MoveShots(0);
+  MoveShots(0);
+  EXPECT_EQ(Ships[0].ShotsInFlight, 7);
+  MoveShots(0);  // the seventh shot has lived its 3 frames
+  EXPECT_EQ(Ships[0].ShotsInFlight, 6);
 }
 
 TEST_F(ShotsTest, ClickOnlyAtTheLoudestSoundLevel) {

@@ -2,6 +2,7 @@
 #include "headless/virtual_host.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "headless/typing.h"
 #include "shell/machine.h"
@@ -13,7 +14,8 @@ constexpr int64_t MicrosPerSecond = 1000000;
 
 // The BIOS tick (counted from midnight, not wrapped) that is running at the given time of day.
 int64_t AbsoluteTick(int64_t timeOfDayMicros) {
-  return timeOfDayMicros * TickRateNumerator / (TickRateDenominator * MicrosPerSecond);
+  return static_cast<int64_t>(static_cast<__int128>(timeOfDayMicros) * TickRateNumerator /
+                              (TickRateDenominator * MicrosPerSecond));
 }
 
 }  // namespace
@@ -59,11 +61,13 @@ int64_t VirtualHost::CurrentTick() const {
 int64_t VirtualHost::TickStartMicros(int64_t tick) const {
   if (tick <= 0) return 0;
   const int64_t start = options_.StartTimeOfDayMicros;
-  const int64_t absolute = AbsoluteTick(start) + tick;
-  // The first microsecond whose tick is `absolute`: ceil(absolute * D * 1e6 / N).
-  const int64_t scaled = absolute * TickRateDenominator * MicrosPerSecond;
-  const int64_t begin = (scaled + TickRateNumerator - 1) / TickRateNumerator;
-  return std::max<int64_t>(0, begin - start);
+  const __int128 absolute = static_cast<__int128>(AbsoluteTick(start)) + tick;
+  // The first microsecond whose tick is `absolute`: ceil(absolute * D * 1e6 / N). Ticks too far
+  // off for the clock begin at its end.
+  const __int128 scaled = absolute * TickRateDenominator * MicrosPerSecond;
+  const __int128 begin = (scaled + TickRateNumerator - 1) / TickRateNumerator - start;
+  return begin > std::numeric_limits<int64_t>::max() ? std::numeric_limits<int64_t>::max()
+                                                     : static_cast<int64_t>(begin);
 }
 
 void VirtualHost::BeginWait() {

@@ -23,7 +23,7 @@ game_pid=""
 failures=0
 
 cleanup() {
-  [[ -n $game_pid ]] && kill "$game_pid" 2>/dev/null
+  [[ -n $game_pid ]] && kill -KILL "$game_pid" 2>/dev/null
   [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
   wait 2>/dev/null
   rm -rf "$work"
@@ -82,7 +82,8 @@ wait_exit() {
   local deadline=$((SECONDS + $1))
   while kill -0 "$game_pid" 2>/dev/null && ((SECONDS < deadline)); do sleep 0.1; done
   if kill -0 "$game_pid" 2>/dev/null; then
-    kill "$game_pid" 2>/dev/null
+    # SIGKILL: the game takes SIGTERM as a close request, which a hung game would not answer.
+    kill -KILL "$game_pid" 2>/dev/null
     wait "$game_pid" 2>/dev/null
     exit_code=124
   else
