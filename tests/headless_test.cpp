@@ -155,7 +155,7 @@ TEST_F(VirtualHostTest, ScriptedKeysReachTheKeyboardOnTheirTick) {
   host.PressAt(2, Key::A);
   host.UpAt(3, Key::LeftShift);
   host.ToggleAt(3, Key::NumLock);
-  host.TypeAt(4, "b!\xC3\xA4");  // b, !, ä
+  host.TypeAt(4, "b!@#\xC3\xA4");  // b, !, @, #, ä
   host.WaitUntil(host.TickStartMicros(2) - 1, true);
   EXPECT_FALSE(Keyboard().HasByte());
   host.WaitUntil(host.TickStartMicros(10), true);
@@ -169,6 +169,8 @@ TEST_F(VirtualHostTest, ScriptedKeysReachTheKeyboardOnTheirTick) {
   EXPECT_EQ(host.CurrentTick(), 4);
   EXPECT_EQ(ReadKey(), 'b');
   EXPECT_EQ(ReadKey(), '!');
+  EXPECT_EQ(ReadKey(), '@');  // typed text keeps its characters, not the German Shift digits
+  EXPECT_EQ(ReadKey(), '#');
   EXPECT_EQ(ReadKey(), 0x84);
   EXPECT_FALSE(Keyboard().HasByte());
   EXPECT_EQ(KeyFlags(), FlagNumLock);  // the Shift typed for "!" is let go again

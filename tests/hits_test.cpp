@@ -332,6 +332,50 @@ TEST_F(ShipCollisionTest, TwoHullPointsInsideCostExactlyOneLife) {
   EXPECT_EQ(Sounds.CurrentSound.Bytes[1], 247);
 }
 
+TEST_F(ShipCollisionTest, ShipWithoutEnergyNeverCollides) {
+  // As after DuelHit or the end box: the update of a destroyed ship whose hull was last computed
+  // inside an object must not cost a second life or leave a second wreck.
+  struct Case {
+    int mode;
+    bool parked;
+  };
+  const Case cases[] = {{0, false}, {0, true}, {3, false}, {3, true}};
+  for (const Case& c : cases) {
+    ResetObjects();
+    Stored.GameMode = static_cast<uint8_t>(c.mode);
+    Game.Lives = {2, 2};
+    Game.ShotCount = {0, 0};
+    Game.HitCount = {0, 0};
+    Game.Score = {0, 0};
+    PlaceShip(0);
+    Ships[0].Energy = 0;
+    if (c.parked) ParkShip(0);
+    ASSERT_NE(MakeObject(324, 250, 13), nullptr);  // the hull as placed lies inside
+    UpdateShip(0);
+    EXPECT_EQ(Game.Lives[0], 2) << "mode " << c.mode;
+    EXPECT_EQ(Game.ShotCount[0], 0);
+    EXPECT_EQ(Game.HitCount[0], 0);
+    EXPECT_EQ(Game.Score[0], 0);
+    EXPECT_EQ(ObjectCount(0), 1);
+    EXPECT_EQ(ShipWreckSlot, 0);
+  }
+}
+
+TEST_F(ShipCollisionTest, DuelKillOverARockCostsOneLife) {
+  Stored.GameMode = 3;
+  PlaceShip(0);
+  PlaceShip(1);
+  UpdateShip(1);
+  Ships[1].Energy = 1;
+  // A rock right under ship 1 (hull around 310, 240) that its last update did not yet meet.
+  ASSERT_NE(MakeObject(310, 240, 13), nullptr);
+  EXPECT_TRUE(DuelHit(0, 8, 310, 240, 1));
+  EXPECT_EQ(Game.Lives[1], 1);
+  EXPECT_EQ(Ships[1].X, ParkedPosition);
+  EXPECT_EQ(ObjectCount(0), 1);
+  EXPECT_EQ(Game.ShotCount[1], 0);
+}
+
 TEST_F(ShipCollisionTest, CrashIsHeardWhereTheHitSoundMayNotStart) {
   Stored.SoundLevel = 2;
   PlaceShip(0);

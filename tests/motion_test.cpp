@@ -27,7 +27,7 @@ struct WrapCase {
 TEST(WrapTest, LeavingByMoreThanFivePixelsLandsExactlyOnTheOppositeLimit) {
   const WrapCase cases[] = {
       {645, 645, -5}, {645.5, -5, -5}, {-5, -5, -5},     {-5.01, 645, 485}, {485, 485, 485},
-      {486, 486, -5},  {320, 320, 320}, {-300, 645, 485}, {1000.25, -5, -5}, {0, 0, 0},
+      {486, 486, -5}, {320, 320, 320}, {-300, 645, 485}, {1000.25, -5, -5}, {0, 0, 0},
   };
   for (const WrapCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.In));

@@ -71,6 +71,17 @@ TEST_F(ObjectUpdateTest, EveryObjectMovesAndIsDrawnAtItsNewPlace) {
   EXPECT_EQ(DrawnColour(*rock), 11);
 }
 
+TEST_F(ObjectUpdateTest, ANewObjectsFirstEraseFallsAroundTheTopLeftCorner) {
+  SetFillStyle(1, 4);
+  Bar(0, 0, 40, 40);
+  SpaceObject* rock = MakeStill(300, 300, 13);
+  const Point corner = rock->Shape[1];  // down and to the right of the centre
+  ASSERT_EQ(Screen().At(corner.X, corner.Y), 4);
+  UpdateObjects();
+  EXPECT_EQ(Screen().At(corner.X, corner.Y), 0);
+  EXPECT_EQ(DrawnColour(*rock), 11);
+}
+
 TEST_F(ObjectUpdateTest, ObjectsWrapAroundTheScreenEdges) {
   SpaceObject* rock = MakeStill(644, 484, 8);
   rock->VX = 2;
@@ -496,6 +507,18 @@ TEST_F(ObjectUpdateTest, InARisikoLevelRocksShowNoBehaviourAndChaseAShip) {
     EXPECT_EQ(rock->X, 100);  // the new speed counts from the next frame
     EXPECT_EQ(rock->Timer, 0);
   }
+  // Over many frames no rock turns blue, jitters, wakes or lays an egg.
+  ResetObjects();
+  Game.LevelClock = 65535;
+  SpaceObject* medium = MakeStill(100, 100, 13);
+  SpaceObject* large = MakeStill(500, 400, 18);
+  for (int frame = 0; frame < 3000; ++frame) {
+    UpdateObjects();
+    ASSERT_EQ(medium->Timer, 0);
+    ASSERT_EQ(medium->State, 0);
+    ASSERT_EQ(large->Timer, 0);
+  }
+  EXPECT_EQ(ObjectCount(0), 2);
   // A fading rock starts slowly; the brake divides the speed.
   ResetObjects();
   Game.BrakeFactor = 2;

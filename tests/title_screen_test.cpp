@@ -93,6 +93,7 @@ TEST(TitleScreenKeys, KeysChooseLevelsOrQuit) {
       {"C", [](auto& t) { t.Type("C"); }, true, 19},
       {"O", [](auto& t) { t.Type("O"); }, true, 31},
       {"!", [](auto& t) { t.Type("!"); }, true, 21},
+      {"#", [](auto& t) { t.Type("#"); }, true, 23},
       {")", [](auto& t) { t.Type(")"); }, true, 29},
       {"=", [](auto& t) { t.Type("="); }, true, 30},
       {"F1", [](auto& t) { t.Press(Key::F1); }, true, 11},
@@ -130,9 +131,9 @@ TEST(TitleScreenKeys, KeysChooseLevelsOrQuit) {
          t.Type("5");
        },
        true, 5},
-      {"# is ignored",
+      {"/ is ignored",
        [](auto& t) {
-         t.Type("#");
+         t.Type("/");
          t.Type("5");
        },
        true, 5},

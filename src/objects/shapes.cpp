@@ -41,7 +41,7 @@ void MakeShape(std::array<Point, 7>& shape, int size, int spread) {
 void RandomSpeed(SpaceObject& object) {
   const Real base = Game.LevelSpeed[Game.CurrentPlayer & 1] + 2.5;
   // With a base this small no draw could reach the least speed; one draw is then taken as it is.
-  const bool reachable = 2 * (SpeedSpread / 2) * std::fabs(base) > LeastSpeedSum;
+  const bool reachable = SpeedSpread * std::fabs(base) > LeastSpeedSum;
   do {
     object.VX = ((0.5 - RandomReal()) * SpeedSpread) * base;
     object.VY = ((0.5 - RandomReal()) * SpeedSpread) * base;

@@ -14,7 +14,8 @@ namespace {
 
 constexpr int16_t LargeSwellingTimer = 200;
 constexpr int16_t LargeSwellingState = -100;
-// Small objects whose State lies between these are saucers or burst small pulsating objects.
+// The State of a large swelling once it has turned; it swells again after its burst. Below it, a
+// positive State marks a saucer or a small pulsating object that has burst.
 constexpr int16_t LargeSwellingTurnedState = 200;
 
 BehaviourOutcome Remove(SpaceObject& object) {

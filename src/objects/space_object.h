@@ -49,9 +49,15 @@ int ObjectPoolCapacity();
 // Frees all objects, empties both lists and the wreck slots.
 void ResetObjects();
 
+// Appends a new object to the player's list and makes it NewestObject (null when the pool is full).
+// The timer is a byte: -1 means 255.
 void CreateObject(int x, int y, int size, int player, int timer);
+// Copies an ordinary object (State 0) into the first free wreck slot with the given timer; answers
+// that slot's number 1..9, or 10 when all nine are busy.
 int StoreWreck(const SpaceObject& object, int timer);
+// Slot 0 empties all nine slots, 1..9 that one; an emptied slot has every field zero.
 void ClearWrecks(int slot);
+// Frees the player's objects and empties every wreck slot (they serve both players).
 void FreeObjects(int player);
 // Erases, wrecks, unlinks and frees an object of the current player's list. Returns its
 // predecessor, or null when it was the head: a walk goes on with that one's Next (or the head).

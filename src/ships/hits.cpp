@@ -33,6 +33,8 @@ void ResetHits() {
 
 void ShipCollision(int p) {
   ShipRecord& ship = Ships[p];
+  // A ship that is destroyed or parked has no hull in play: it must not die a second time.
+  if (ship.Energy == 0) return;
   for (SpaceObject* object = ObjectHead[Game.CurrentPlayer]; object != nullptr;
        object = object->Next) {
     for (int k = 0; k < 3; ++k) {

@@ -21,6 +21,15 @@ using SdlWindow = std::unique_ptr<SDL_Window, SdlWindowDeleter>;
 using SdlRenderer = std::unique_ptr<SDL_Renderer, SdlRendererDeleter>;
 using SdlTexture = std::unique_ptr<SDL_Texture, SdlTextureDeleter>;
 
+// Shuts SDL down as a whole when the front end is done with it (also its desktop-bus connection).
+class SdlShutdown {
+ public:
+  SdlShutdown() = default;
+  ~SdlShutdown() { SDL_Quit(); }
+  SdlShutdown(const SdlShutdown&) = delete;
+  SdlShutdown& operator=(const SdlShutdown&) = delete;
+};
+
 // One initialised SDL subsystem, shut down again with its owner.
 class SdlSubsystem {
  public:

@@ -64,6 +64,7 @@ class WindowHost : public Host {
   ShownPicture CurrentPicture(int64_t nowMicros) const;
   bool BlinkMatters() const;
 
+  SdlShutdown shutdown_;  // first, so that it runs last
   SdlSubsystem video_{SDL_INIT_VIDEO};
   std::unique_ptr<Presenter> presenter_;
   AudioOutput audio_;

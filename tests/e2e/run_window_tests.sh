@@ -26,7 +26,7 @@ cleanup() {
   [[ -n $game_pid ]] && kill -KILL "$game_pid" 2>/dev/null
   [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
   wait 2>/dev/null
-  rm -rf "$work"
+  if [[ -n ${KORVANEX_E2E_KEEP:-} ]]; then echo "kept: $work"; else rm -rf "$work"; fi
 }
 trap cleanup EXIT
 
@@ -43,6 +43,11 @@ if ! "${CXX:-c++}" -std=c++20 -O1 "$here/x_probe.cpp" -lX11 -o "$work/x_probe" 2
   exit 1
 fi
 probe() { "$work/x_probe" "$@"; }
+if ! "${CXX:-c++}" -std=c++20 -O1 "$here/audio_probe.cpp" -o "$work/audio_probe" 2>"$work/probe.log"; then
+  cat "$work/probe.log"
+  echo "FAIL: could not build the audio probe"
+  exit 1
+fi
 
 # A free display number of our own, from :90 upward.
 for number in $(seq 90 150); do
@@ -72,8 +77,10 @@ mkdir -p "$home"
 start_game() {
   local name=$1
   shift
+  # A sanitizer build would fail on the desktop bus library's own leak.
   env HOME="$home" XDG_DATA_HOME="$home/.local/share" SDL_AUDIODRIVER=disk \
-    SDL_DISKAUDIOFILE="$work/$name.raw" "$@" "$binary" >"$work/$name.out" 2>"$work/$name.err" &
+    SDL_DISKAUDIOFILE="$work/$name.raw" LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0" \
+    "$@" "$binary" >"$work/$name.out" 2>"$work/$name.err" &
   game_pid=$!
 }
 
@@ -181,7 +188,35 @@ else
   wait_exit 1
 fi
 
-# 4. A store file that fails its check: "Datei zerstört!" on standard error, exit code 1, and the
+# 4. The speaker: with the sound level at "immer", one thrust sounds 100 Hz for three ticks.
+start_game sound
+if window_with_banner sound; then
+  xdotool key space
+  sleep 0.5
+  xdotool key t # the sound level goes from "nie" to "immer"
+  sleep 0.2
+  xdotool key space
+  sleep 1.5
+  xdotool keydown KP_8
+  sleep 0.1
+  xdotool keyup KP_8
+  sleep 0.5
+  xdotool keydown ctrl key Escape
+  wait_exit 10
+  xdotool keyup ctrl
+  "$work/audio_probe" "$work/sound.raw" >"$work/tones.txt"
+  # start_ms duration_ms hz peak: a 100 Hz tone of 3 ticks (165 ms), moderate in level.
+  if awk '$3 >= 90 && $3 <= 110 && $2 >= 140 && $2 <= 200 && $4 < 0.5 { found = 1 }
+          END { exit !found }' "$work/tones.txt"; then
+    pass "speaker: a thrust is 100 Hz for three ticks"
+  else
+    fail "speaker: no thrust tone in the sound; tones: $(tr '\n' ';' <"$work/tones.txt")"
+  fi
+else
+  wait_exit 1
+fi
+
+# 5. A store file that fails its check: "Datei zerstört!" on standard error, exit code 1, and the
 # message stays in the window until a key.
 store=$(find "$home" -type f -name '*.dat' 2>/dev/null | head -n 1)
 if [[ -n $store ]]; then
@@ -214,7 +249,7 @@ else
   echo "note: no store file was written, the damaged-store case is left out"
 fi
 
-# 5. No display at all: "VGA fehlt !" on standard error, exit code 1.
+# 6. No display at all: "VGA fehlt !" on standard error, exit code 1.
 start_game no_display env -u DISPLAY SDL_VIDEODRIVER=x11 XDG_DATA_HOME="$work/fresh"
 wait_exit 10
 if [[ $exit_code == 1 ]] && grep -q "VGA fehlt !" "$work/no_display.err"; then
