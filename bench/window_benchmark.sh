@@ -23,17 +23,11 @@ trap cleanup EXIT
 "${CXX:-c++}" -std=c++20 -O2 tests/e2e/x_probe.cpp -lX11 -o "$work/x_probe" || exit 1
 probe() { "$work/x_probe" "$@"; }
 
-for number in $(seq 90 150); do
-  [[ -e /tmp/.X$number-lock || -e /tmp/.X11-unix/X$number ]] && continue
-  Xvfb ":$number" -screen 0 1600x1200x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  export DISPLAY=":$number"
-  for _ in $(seq 50); do probe ping 2>/dev/null && break; sleep 0.1; done
-  probe ping 2>/dev/null && break
-  kill "$xvfb_pid" 2>/dev/null
-  xvfb_pid=""
-done
-[[ -n $xvfb_pid ]] || { echo "could not start Xvfb"; exit 1; }
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb_pid=$!
+for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.05; done
+export DISPLAY=":$(head -n 1 "$work/display" 2>/dev/null)"
+probe ping 2>/dev/null || { echo "could not start Xvfb"; exit 1; }
 
 mkdir -p "$work/home"
 start_game() {

@@ -127,6 +127,20 @@ TEST_F(VirtualHostTest, HooksSeeEveryWaitAndTheStopTickEndsTheRun) {
   EXPECT_EQ(seen, (std::vector<int64_t>{0, 1, 2, 3}));  // the hooks ran before the stop
 }
 
+TEST_F(VirtualHostTest, ALongWaitPausesAtWatchedTicksAndAtTheStopTick) {
+  VirtualHost host;
+  std::vector<int64_t> seen;
+  host.OnWait([&](int64_t tick) { seen.push_back(tick); });
+  host.WatchTick(5);
+  host.WatchTick(7);
+  host.StopAtTick(40);
+  host.WaitUntil(host.TickStartMicros(20), false);  // one wait, like a key wait of a second
+  EXPECT_EQ(host.CurrentTick(), 20);
+  EXPECT_EQ(seen, (std::vector<int64_t>{0, 5, 7}));
+  EXPECT_THROW(host.WaitUntil(host.TickStartMicros(60), false), HeadlessStop);
+  EXPECT_EQ(host.CurrentTick(), 40);  // the run ends at its stop tick, not at the wait's end
+}
+
 TEST_F(VirtualHostTest, SpeakerLogInMillisecondsWithoutRepeats) {
   VirtualHost host;
   host.SpeakerTone(440);

@@ -32,7 +32,8 @@ struct PendingOutput {
   std::filesystem::path File;
 };
 
-// The outputs still to take, earliest first; each is taken at the first wait at or after its tick.
+// The outputs still to take, earliest first; each is taken at the first wait at or after its tick,
+// or at its tick when a wait spans it.
 class PendingOutputs {
  public:
   explicit PendingOutputs(const RunnerOptions& options) {
@@ -52,6 +53,11 @@ class PendingOutputs {
     while (next_ < outputs_.size()) Take(outputs_[next_++], tick);
   }
   const std::vector<std::string>& Problems() const { return problems_; }
+  std::vector<int64_t> Ticks() const {
+    std::vector<int64_t> ticks;
+    for (const PendingOutput& output : outputs_) ticks.push_back(output.Tick);
+    return ticks;
+  }
 
  private:
   void Add(const std::vector<TimedOutput>& list, OutputKind kind) {
@@ -141,6 +147,7 @@ int Run(const RunnerOptions& options, const std::vector<ScriptEvent>& events) {
 
   PendingOutputs outputs(options);
   host.OnWait([&outputs](int64_t tick) { outputs.TakeDue(tick); });
+  for (const int64_t tick : outputs.Ticks()) host.WatchTick(tick);
   int status = 0;
   try {
     status = RunProgram(host);

@@ -48,6 +48,10 @@ void VirtualHost::ToggleAt(int64_t tick, Key key) {
 }
 void VirtualHost::StopAtTick(int64_t tick) {
   stopTick_ = tick;
+  WatchTick(tick);
+}
+void VirtualHost::WatchTick(int64_t tick) {
+  watchedTicks_.insert(std::upper_bound(watchedTicks_.begin(), watchedTicks_.end(), tick), tick);
 }
 void VirtualHost::OnWait(std::function<void(int64_t)> hook) {
   waitHooks_.push_back(std::move(hook));
@@ -74,6 +78,13 @@ void VirtualHost::BeginWait() {
   const int64_t tick = CurrentTick();
   for (const auto& hook : waitHooks_) hook(tick);
   if (stopTick_ >= 0 && tick >= stopTick_) throw HeadlessStop{};
+}
+
+int64_t VirtualHost::NextWatchedMicros() const {
+  const auto next =
+      std::upper_bound(watchedTicks_.begin(), watchedTicks_.end(), CurrentTick());
+  return next == watchedTicks_.end() ? std::numeric_limits<int64_t>::max()
+                                     : TickStartMicros(*next);
 }
 
 bool VirtualHost::DeliverDueEvents() {
@@ -116,6 +127,12 @@ void VirtualHost::WaitUntil(int64_t untilMicros, bool wakeOnInput) {
     int64_t next = untilMicros;
     if (nextEvent_ < events_.size()) {
       next = std::min(next, TickStartMicros(events_[nextEvent_].Tick));
+    }
+    // A watched tick inside the wait: the hooks see the program waiting there.
+    if (const int64_t watched = NextWatchedMicros(); watched < next && watched > now_) {
+      now_ = watched;
+      BeginWait();
+      continue;
     }
     now_ = std::max(next, now_);
   }

@@ -49,11 +49,15 @@ class VirtualHost : public Host {
   void UpAt(int64_t tick, Key key);
   void TypeAt(int64_t tick, std::string utf8Text);
   void ToggleAt(int64_t tick, Key lockKey);
-  // The first wait at or after this tick throws HeadlessStop (after the wait hooks ran).
+  // The first wait at or after this tick throws HeadlessStop (after the wait hooks ran); a wait
+  // that spans the tick stops there.
   void StopAtTick(int64_t tick);
   // Called at every wait with the current tick since start, before time advances (for dumps
   // "at TICK": taken when the program first waits at or after that tick).
   void OnWait(std::function<void(int64_t tick)> hook);
+  // A wait that spans this tick pauses at its start to run the hooks, so a dump at TICK shows the
+  // screen of a program that is still waiting then.
+  void WatchTick(int64_t tick);
 
   const std::vector<SpeakerEvent>& SpeakerLog() const { return speakerLog_; }
   const std::vector<std::string>& ExitMessages() const { return exitMessages_; }
@@ -79,6 +83,8 @@ class VirtualHost : public Host {
  private:
   // Runs the wait hooks and ends the run when the stop tick has come.
   void BeginWait();
+  // The start of the first watched tick after the current one (max when none).
+  int64_t NextWatchedMicros() const;
   // Delivers every event whose tick has begun; true when at least one was delivered.
   bool DeliverDueEvents();
   void Deliver(const ScriptEvent& event);
@@ -89,6 +95,7 @@ class VirtualHost : public Host {
   std::vector<ScriptEvent> events_;
   size_t nextEvent_ = 0;
   int64_t stopTick_ = -1;
+  std::vector<int64_t> watchedTicks_;  // sorted; the stop tick is watched as well
   std::vector<std::function<void(int64_t)>> waitHooks_;
   std::vector<SpeakerEvent> speakerLog_;
   std::vector<std::string> exitMessages_;

@@ -1,6 +1,8 @@
 // The PC speaker through the sound card: opening the device and keeping its queue topped up.
 #include "window/audio_output.h"
 
+#include <cstring>
+
 namespace korvanex {
 namespace {
 
@@ -13,6 +15,12 @@ constexpr int64_t MinimumPumpSpacingMicros = 2000;
 
 AudioOutput::AudioOutput() {
   if (!audio_.Ready()) return;
+  // ALSA without a sound card lists nothing, and opening its default device would only fill the
+  // terminal with the library's complaints: no device, no sound.
+  const char* driver = SDL_GetCurrentAudioDriver();
+  if (driver != nullptr && std::strcmp(driver, "alsa") == 0 && SDL_GetNumAudioDevices(0) == 0) {
+    return;
+  }
   SDL_AudioSpec wanted{};
   wanted.freq = SpeakerStream::SampleRate;
   wanted.format = AUDIO_F32SYS;

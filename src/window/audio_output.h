@@ -1,5 +1,4 @@
-// The PC speaker through the sound card: SDL audio fed from the main thread, a little ahead of
-// play.
+// The PC speaker through the sound card: SDL audio fed from the main thread, a little ahead.
 #pragma once
 
 #include <SDL.h>

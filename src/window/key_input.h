@@ -1,5 +1,4 @@
-// Feeds the desktop's key presses, paired with the characters its layout typed, into the keyboard
-// model.
+// Feeds the desktop's key presses, paired with the text its layout typed, into the keyboard model.
 #pragma once
 
 #include <cstdint>

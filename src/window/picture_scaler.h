@@ -1,5 +1,4 @@
-// Puts a picture of colour indices into a window's 32-bit pixels, scaled and letterboxed, redrawing
-// only what changed.
+// Puts a picture into a window's 32-bit pixels, scaled and letterboxed, redrawing what changed.
 #pragma once
 
 #include <algorithm>

@@ -56,7 +56,10 @@ std::unique_ptr<Presenter> Presenter::Open() {
 void Presenter::ToggleFullscreen() {
   const bool fullscreen = (SDL_GetWindowFlags(Window()) & SDL_WINDOW_FULLSCREEN) != 0;
   // A refusal changes nothing; the game goes on in the window it has.
-  SDL_SetWindowFullscreen(Window(), fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (SDL_SetWindowFullscreen(Window(), fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+    return;
+  // The mouse plays no part in the game: out of sight while the screen is all game.
+  SDL_ShowCursor(fullscreen ? SDL_ENABLE : SDL_DISABLE);
 }
 
 int64_t Presenter::RefreshMicros() const {

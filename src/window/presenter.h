@@ -1,5 +1,4 @@
-// The game's window: shows the graphics screen or the text screen as a crisp, letterboxed 4:3
-// picture.
+// The game's window: shows the graphics screen or the text screen as a crisp 4:3 picture.
 #pragma once
 
 #include <cstdint>

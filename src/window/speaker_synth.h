@@ -1,5 +1,4 @@
-// The PC speaker as the sound card plays it: a band-limited square wave and clicks, filtered like a
-// speaker.
+// The PC speaker as the sound card plays it: band-limited square wave and clicks, speaker-shaped.
 #pragma once
 
 #include <algorithm>

@@ -1,5 +1,4 @@
-// The window's machine: clocks, waiting without spinning, presenting what the program drew, the
-// speaker.
+// The window's machine: clocks, waiting without spinning, presenting the screen, the speaker.
 #include "window/window_host.h"
 
 #include <SDL.h>
@@ -13,7 +12,7 @@
 #include "shell/graphics.h"
 #include "shell/machine.h"
 #include "shell/text_render.h"
-#include "window/text_picture.h"
+#include "window/text_blink.h"
 
 namespace korvanex {
 namespace {

@@ -1,5 +1,4 @@
-// The machine underneath the game in a desktop window: real time, the keyboard, the screen, the
-// speaker.
+// The machine under the game in a desktop window: real time, keyboard, screen and speaker.
 #pragma once
 
 #include <chrono>
@@ -56,6 +55,7 @@ class WindowHost : public Host {
   void BeginClosing();
   bool KeepBossKeyHeld();
   bool ApplyDesktopLocksOnce();
+  void ApplyDesktopLocks();
   // Sleeps until the deadline or the next event, whichever comes first; handles that event.
   bool SleepUntil(int64_t deadlineMicros);
   // The latest moment the loop must wake for presenting, blinking or sound.
@@ -83,6 +83,7 @@ class WindowHost : public Host {
   TextImage textImage_;
 
   bool locksApplied_ = false;
+  bool focusSeen_ = false;
   bool closing_ = false;
   // While closing, an Esc is typed whenever the buffer is empty, this far apart.
   static constexpr int64_t BossEscSpacingMicros = 55000;

@@ -32,17 +32,22 @@ bool WindowHost::PumpEvents() {
 
 bool WindowHost::ApplyDesktopLocksOnce() {
   // The locks start as the desktop has them; afterwards they are the program's own. This runs at
-  // the first wait, after the machine has reset the keyboard for the run.
+  // the first wait, after the machine has reset the keyboard for the run, and once more when the
+  // window first gets the keyboard (the desktop tells its lock states then). A key can only come
+  // after that, so the program has not yet written its own locks.
   if (locksApplied_ || AttachedHost() != this) return false;
   locksApplied_ = true;
-  if (!presenter_) return false;
+  if (presenter_) ApplyDesktopLocks();
+  return false;
+}
+
+void WindowHost::ApplyDesktopLocks() {
   const SDL_Keymod mods = SDL_GetModState();
   uint8_t flags = Keyboard().Flags() & ~(FlagNumLock | FlagCapsLock | FlagScrollLock);
   if (mods & KMOD_NUM) flags |= FlagNumLock;
   if (mods & KMOD_CAPS) flags |= FlagCapsLock;
   if (mods & KMOD_SCROLL) flags |= FlagScrollLock;
   Keyboard().SetFlags(flags);
-  return false;
 }
 
 bool WindowHost::HandleEvent(const SDL_Event& event) {
@@ -64,6 +69,10 @@ bool WindowHost::HandleEvent(const SDL_Event& event) {
         case SDL_WINDOWEVENT_CLOSE:
           BeginClosing();
           return true;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          if (!focusSeen_ && locksApplied_ && !closing_) ApplyDesktopLocks();
+          focusSeen_ = true;
+          return false;
         case SDL_WINDOWEVENT_FOCUS_LOST:
           if (!closing_) keys_.ReleaseAll();
           return true;

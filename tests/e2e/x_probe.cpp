@@ -1,4 +1,4 @@
-// A small X client for the window tests: finds the game's window, reads its colours, asks it to close.
+// A small X client for the window tests: finds the window, reads its colours, asks it to close.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -75,8 +75,8 @@ struct Colours {
 bool ReadColours(Display* display, Window window, Colours& colours) {
   XWindowAttributes attributes{};
   if (XGetWindowAttributes(display, window, &attributes) == 0) return false;
-  std::unique_ptr<XImage, ImageDestroyer> image(XGetImage(
-      display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap));
+  std::unique_ptr<XImage, ImageDestroyer> image(
+      XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap));
   if (!image) return false;
   colours = Colours{};
   colours.Width = attributes.width;
@@ -175,8 +175,9 @@ int main(int argc, char** argv) {
       }
       if (window != 0 && ReadColours(d, window, colours) && LooksLikeBanner(colours)) {
         const auto wall = std::chrono::system_clock::now().time_since_epoch();
-        std::printf("%lld\n", static_cast<long long>(
-                                  std::chrono::duration_cast<std::chrono::nanoseconds>(wall).count()));
+        std::printf("%lld\n",
+                    static_cast<long long>(
+                        std::chrono::duration_cast<std::chrono::nanoseconds>(wall).count()));
         return 0;
       }
       if (NowMillis() - start > timeout) return 1;

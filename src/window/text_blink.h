@@ -1,4 +1,4 @@
-// The text screen as the window shows it: blink timing and whether the picture depends on it.
+// When the text screen blinks: its blinking cells and cursor, in a half-second cycle.
 #pragma once
 
 #include <cstdint>
