@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libsdl2-dev libpng-dev libgtest-dev nlohmann-json3-dev libcxxopts-dev
-  xvfb xdotool x11-utils
+  xvfb xdotool x11-utils libx11-dev
 )
 
 missing=()

@@ -502,6 +502,18 @@ TEST_F(SmartBombTest, BombClearsItsSquareButSparesPulsatingObjects) {
   EXPECT_EQ(CountPixelsNear(300, 300, 82, 15), 0);  // the rings are gone again
 }
 
+TEST_F(SmartBombTest, TheRingsAreShownBeforeTheyAreErased) {
+  PlaceShip(0);
+  Ships[0].X = 300;
+  Ships[0].Y = 300;
+  int shownRingPixels = -1;
+  host_.OnPresent([&] { shownRingPixels = CountPixelsNear(300, 300, 82, 15); });
+  Game.BombReady[0] = true;
+  SmartBomb(0);
+  EXPECT_GT(shownRingPixels, 9 * 40);  // nine white rings were on the screen when it was shown
+  EXPECT_EQ(CountPixelsNear(300, 300, 82, 15), 0);
+}
+
 TEST_F(SmartBombTest, BombHitsTheOtherShipInTheDuel) {
   Stored.GameMode = 3;
   PlaceShip(0);

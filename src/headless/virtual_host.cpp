@@ -160,6 +160,14 @@ void VirtualHost::SpeakerClicks(int) {
   LogSpeaker(SpeakerEvent::Kind::Click, 0);
 }
 
+void VirtualHost::OnPresent(std::function<void()> hook) {
+  presentHooks_.push_back(std::move(hook));
+}
+
+void VirtualHost::PresentNow() {
+  for (const auto& hook : presentHooks_) hook();
+}
+
 void VirtualHost::ExitMessage(std::string_view line) {
   exitMessages_.emplace_back(line);
 }

@@ -58,6 +58,9 @@ class VirtualHost : public Host {
   // A wait that spans this tick pauses at its start to run the hooks, so a dump at TICK shows the
   // screen of a program that is still waiting then.
   void WatchTick(int64_t tick);
+  // Called whenever the program asks for the screen to be shown at once (a picture it erases again
+  // before it waits).
+  void OnPresent(std::function<void()> hook);
 
   const std::vector<SpeakerEvent>& SpeakerLog() const { return speakerLog_; }
   const std::vector<std::string>& ExitMessages() const { return exitMessages_; }
@@ -79,6 +82,7 @@ class VirtualHost : public Host {
   bool GraphicsAvailable() override { return options_.GraphicsAvailable; }
   uint32_t ClockSeed() override { return options_.Seed; }
   void ExitMessage(std::string_view utf8Line) override;
+  void PresentNow() override;
 
  private:
   // Runs the wait hooks and ends the run when the stop tick has come.
@@ -97,6 +101,7 @@ class VirtualHost : public Host {
   int64_t stopTick_ = -1;
   std::vector<int64_t> watchedTicks_;  // sorted; the stop tick is watched as well
   std::vector<std::function<void(int64_t)>> waitHooks_;
+  std::vector<std::function<void()>> presentHooks_;
   std::vector<SpeakerEvent> speakerLog_;
   std::vector<std::string> exitMessages_;
   int speakerHz_ = 0;

@@ -42,6 +42,10 @@ class Host {
   // A burst of speaker clicks (the shot's crackle); any tone has been stopped before.
   virtual void SpeakerClicks(int count) = 0;
 
+  // Show what has been drawn right now, for a picture that is erased again before the program next
+  // waits (a window presents at once; headless there is nothing to show).
+  virtual void PresentNow() {}
+
   // Whether a graphics display can be had; false makes the program end with "VGA fehlt !".
   virtual bool GraphicsAvailable() = 0;
   // The seed the program's random generator starts from ("seeded from the clock"; headless: --seed).

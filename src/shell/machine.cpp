@@ -153,6 +153,10 @@ int SpeakerFrequency() {
   return speakerHz;
 }
 
+void PresentScreen() {
+  if (host) host->PresentNow();
+}
+
 CalendarDate Today() {
   return host ? host->Today() : CalendarDate{};
 }

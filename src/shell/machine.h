@@ -64,6 +64,9 @@ void SpeakerClicks(int count);
 // The tone now sounding, 0 when silent.
 int SpeakerFrequency();
 
+// Shows the screen as drawn so far at once (see Host::PresentNow).
+void PresentScreen();
+
 // Today's date from the system clock.
 CalendarDate Today();
 

@@ -5,6 +5,7 @@
 #include "objects/space_object.h"
 #include "screens/status_line.h"
 #include "shell/graphics.h"
+#include "shell/machine.h"
 #include "ships/hits.h"
 #include "ships/ship.h"
 
@@ -30,6 +31,8 @@ void SmartBomb(int p) {
   const int sx = Round(ship.X);
   const int sy = Round(ship.Y);
   DrawRings(sx, sy, 15);
+  // The rings are gone again before the frame ends; shown now, the player sees the flash.
+  PresentScreen();
   for (int pass = 0; pass < 3; ++pass) BombSweep(p);
   DuelHit(p, BombReach, sx, sy, BombDamage);
   DrawRings(sx, sy, 0);

@@ -157,6 +157,13 @@ void WindowHost::PresentIfDue(int64_t nowMicros) {
   lastPresentMicros_ = nowMicros;
 }
 
+void WindowHost::PresentNow() {
+  // A picture erased again before the next wait: shown at once, whatever the refresh pacing says.
+  const int64_t now = NowMicros();
+  lastPresentMicros_ = now - refreshMicros_;
+  PresentIfDue(now);
+}
+
 void WindowHost::SpeakerTone(int hz) {
   audio_.Tone(NowMicros(), hz);
 }

@@ -38,6 +38,7 @@ class WindowHost : public Host {
   bool GraphicsAvailable() override { return presenter_ != nullptr; }
   uint32_t ClockSeed() override;
   void ExitMessage(std::string_view utf8Line) override;
+  void PresentNow() override;
 
  private:
   // What the window shows, to tell whether it must be drawn again.

@@ -192,6 +192,7 @@ if window_with_banner sound; then
   sleep 0.2
   xdotool key space
   sleep 1.5
+  # The X server starts with Num Lock off: the keypad still steers by the game's own Num Lock.
   xdotool keydown KP_8
   sleep 0.1
   xdotool keyup KP_8
