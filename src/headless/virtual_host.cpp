@@ -81,10 +81,8 @@ void VirtualHost::BeginWait() {
 }
 
 int64_t VirtualHost::NextWatchedMicros() const {
-  const auto next =
-      std::upper_bound(watchedTicks_.begin(), watchedTicks_.end(), CurrentTick());
-  return next == watchedTicks_.end() ? std::numeric_limits<int64_t>::max()
-                                     : TickStartMicros(*next);
+  const auto next = std::upper_bound(watchedTicks_.begin(), watchedTicks_.end(), CurrentTick());
+  return next == watchedTicks_.end() ? std::numeric_limits<int64_t>::max() : TickStartMicros(*next);
 }
 
 bool VirtualHost::DeliverDueEvents() {

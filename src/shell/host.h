@@ -13,8 +13,8 @@ struct CalendarDate {
   int Day = 1;
 };
 
-// The front end's side of the machine. The game never calls a front end directly: the platform layer
-// in shell/ (machine.h) does, and the front end feeds keys into the shared keyboard model
+// The front end's side of the machine. The game never calls a front end directly: the platform
+// layer in shell/ (machine.h) does, and the front end feeds keys into the shared keyboard model
 // (Keyboard() in machine.h) and presents the shared screens: the graphics framebuffer (Screen() in
 // graphics.h) while GraphicsActive(), else the text screen (Text()).
 class Host {
@@ -48,7 +48,8 @@ class Host {
 
   // Whether a graphics display can be had; false makes the program end with "VGA fehlt !".
   virtual bool GraphicsAvailable() = 0;
-  // The seed the program's random generator starts from ("seeded from the clock"; headless: --seed).
+  // The seed the program's random generator starts from ("seeded from the clock"; headless:
+  // --seed).
   virtual uint32_t ClockSeed() = 0;
   // A line the program writes on the text screen just before it exits, as UTF-8; front ends also
   // write it to standard error (and a window keeps it readable for a moment).

@@ -1,4 +1,5 @@
-// The game's one random generator: a 32-bit linear congruential generator of our own, the same on every build.
+// The game's one random generator: a 32-bit linear congruential generator of our own, the same on
+// every build.
 #pragma once
 
 #include <cstdint>

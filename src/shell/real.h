@@ -1,4 +1,5 @@
-// Real numbers of the game: positions, speeds, headings, and the rounding every screen coordinate uses.
+// Real numbers of the game: positions, speeds, headings, and the rounding every screen coordinate
+// uses.
 #pragma once
 
 #include <cmath>
@@ -8,7 +9,8 @@ namespace korvanex {
 
 using Real = double;
 
-// The game's own value of pi; its constants (turn step, start heading, shape angles) derive from it.
+// The game's own value of pi; its constants (turn step, start heading, shape angles) derive from
+// it.
 inline constexpr Real GamePi = 3.1415;
 
 // Nearest integer, halves away from zero; clamped so far-off values stay representable.
