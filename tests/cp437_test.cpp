@@ -40,6 +40,13 @@ TEST(Cp437Shapes, OnlyTheBlanksAreEmptyAndLookAlikesDiffer) {
     const bool blank = code == 0 || code == ' ' || code == 255;
     EXPECT_EQ(LitRows(shapes[code]) == 0, blank) << "code " << code;
   }
+  // Every character but the blanks has a shape of its own.
+  for (int a = 0; a < 256; ++a) {
+    for (int b = a + 1; b < 256; ++b) {
+      if (LitRows(shapes[a]) == 0) continue;
+      EXPECT_NE(shapes[a], shapes[b]) << "codes " << a << " and " << b;
+    }
+  }
   // Characters a lesser font draws alike must differ here.
   const int pairs[][2] = {{179, 186}, {196, 205}, {201, 218}, {188, 217}, {206, 197},
                           {30, 24},   {31, 25},   {16, 26},   {17, 27},   {1, 2}};

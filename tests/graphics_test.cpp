@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <set>
 #include <utility>
 #include <vector>
@@ -278,6 +280,88 @@ TEST_F(GraphicsTest, ClippedLinesShowTheVisiblePartOfTheWholeLine) {
         }
       }
       EXPECT_EQ(LitPixels(), expected) << c.x1 << "," << c.y1 << " shifted " << sx << "," << sy;
+    }
+  }
+}
+
+// The pixels a line must give, worked out step by step from its definition: the pixel at step t
+// lies t along the longer axis and Round(t * shorter / longer) along the other, halves away from
+// the start; it is shown where bit 15 - t mod 16 of the pattern is set and it lies on the screen.
+template <typename Put>
+void EachReferencePixel(int x1, int y1, int x2, int y2, uint16_t pattern, Put&& put) {
+  const int64_t dx = int64_t{x2} - x1;
+  const int64_t dy = int64_t{y2} - y1;
+  const bool xMajor = std::llabs(dx) >= std::llabs(dy);
+  const int64_t major = std::max(std::llabs(dx), std::llabs(dy));
+  const int64_t minor = std::min(std::llabs(dx), std::llabs(dy));
+  for (int64_t t = 0; t <= major; ++t) {
+    const int64_t across = major == 0 ? 0 : (2 * t * minor + major) / (2 * major);
+    const int64_t along = t;
+    const int64_t x = x1 + (xMajor ? along : across) * (dx < 0 ? -1 : 1);
+    const int64_t y = y1 + (xMajor ? across : along) * (dy < 0 ? -1 : 1);
+    if (!((pattern >> (15 - t % 16)) & 1)) continue;
+    if (x >= 0 && x < ScreenWidth && y >= 0 && y < ScreenHeight) {
+      put(static_cast<int>(y * ScreenWidth + x));
+    }
+  }
+}
+
+// Coordinates from a fixed sequence, mostly near the screen, some well beyond it.
+class Coordinates {
+ public:
+  int Next(int low, int high) {
+    state_ = state_ * 6364136223846793005u + 1442695040888963407u;
+    return low + static_cast<int>((state_ >> 33) % static_cast<uint64_t>(high - low + 1));
+  }
+
+ private:
+  uint64_t state_ = 12345;
+};
+
+TEST_F(GraphicsTest, ManyLinesAndPolylinesMatchTheirDefinition) {
+  FillWithNoise();
+  std::vector<uint8_t> expected(Screen().Pixels.begin(), Screen().Pixels.end());
+  Coordinates random;
+  const uint16_t patterns[] = {0xFFFF, DashedLinePattern, 0xE4C1, 0x8000, 0x0001};
+  auto x = [&] {
+    return random.Next(0, 9) == 0 ? random.Next(-3000, 3600) : random.Next(-40, 680);
+  };
+  auto y = [&] {
+    return random.Next(0, 9) == 0 ? random.Next(-3000, 3400) : random.Next(-40, 520);
+  };
+  for (int i = 0; i < 4000; ++i) {
+    const uint16_t pattern = patterns[i % 5];
+    const int colour = i % 16;
+    const bool xor_ = i % 7 == 3;
+    SetLineStyle(4, pattern, 1);
+    SetColor(colour);
+    SetWriteMode(xor_ ? 1 : 0);
+    auto put = [&](int index) {
+      expected[index] = static_cast<uint8_t>(xor_ ? expected[index] ^ colour : colour);
+    };
+    if (i % 3 == 0 && !xor_) {
+      // A polyline: its segments one after the other, each with the pattern from its start.
+      std::vector<Point> points;
+      const int count = random.Next(1, 8);
+      for (int k = 0; k < count; ++k) {
+        points.push_back({static_cast<int16_t>(random.Next(-40, 680)),
+                          static_cast<int16_t>(random.Next(-40, 520))});
+      }
+      DrawPoly(count, points.data());
+      if (count == 1)
+        EachReferencePixel(points[0].X, points[0].Y, points[0].X, points[0].Y, pattern, put);
+      for (int k = 1; k < count; ++k) {
+        EachReferencePixel(points[k - 1].X, points[k - 1].Y, points[k].X, points[k].Y, pattern,
+                           put);
+      }
+    } else {
+      const int x1 = x(), y1 = y(), x2 = x(), y2 = y();
+      Line(x1, y1, x2, y2);
+      EachReferencePixel(x1, y1, x2, y2, pattern, put);
+    }
+    if (i % 500 == 499) {
+      ASSERT_TRUE(std::equal(expected.begin(), expected.end(), Screen().Pixels.begin()))
+          << "after figure " << i;
     }
   }
 }

@@ -17,6 +17,7 @@
 #include "shell/graphics.h"
 #include "shell/machine.h"
 #include "shell/program.h"
+#include "shell/random.h"
 #include "store/checksum.h"
 #include "store/store_file.h"
 #include "store/stored_block.h"
@@ -168,6 +169,47 @@ TEST_F(IntroTest, StarsEatTheLettersButNeverRow24OrTheNotice) {
   }
   EXPECT_GT(seen[250], 0);
   EXPECT_LT(countFaces(), facesBefore / 2);
+}
+
+TEST_F(IntroTest, EachStarDrawsItsColumnThenItsRowThenItsKind) {
+  // On a screen of letters, every pass leaves its star where the draws say, in the order column,
+  // row, kind; the kind's range is the star range as the pass finds it.
+  const uint32_t seed = 4711;
+  constexpr int Passes = 30;  // before the notice first scrolls, so only stars are drawn
+  std::map<std::pair<int, int>, uint8_t> expected;
+  Randomize(seed);
+  for (int pass = 0; pass < Passes; ++pass) {
+    const int column = static_cast<int>(Random(80)) + 1;
+    const int row = static_cast<int>(Random(23)) + 1;
+    const uint32_t k = Random(1434 - pass);
+    uint8_t star = 0;  // 0: nothing written
+    if (k <= 1)
+      star = 250;
+    else if (k == 2)
+      star = 249;
+    else if (k == 3)
+      star = 9;
+    else if (k == 4)
+      star = 248;
+    else if (k <= 200)
+      star = ' ';
+    if (star != 0) expected[{column, row}] = star;
+  }
+  for (int row = 1; row <= 23; ++row) {
+    GotoXY(1, row);
+    WriteText(std::string(80, 'X'));
+  }
+  Randomize(seed);
+  IntroCounters counters;
+  for (int pass = 0; pass < Passes; ++pass) IntroPass(counters);
+  EXPECT_EQ(counters.StarRange, 1434 - Passes);
+  for (int row = 1; row <= 23; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      const auto it = expected.find({column, row});
+      EXPECT_EQ(Text().Cell(column, row).Character, it == expected.end() ? 'X' : it->second)
+          << column << "," << row;
+    }
+  }
 }
 
 // Whole runs of the program on the virtual platform.

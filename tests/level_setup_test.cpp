@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "gameplay/end_box.h"
 #include "gameplay/game_state.h"
 #include "gameplay_test_support.h"
 #include "objects/space_object.h"

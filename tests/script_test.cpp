@@ -135,6 +135,21 @@ TEST(ScriptTest, TypedAsciiUsesTheUsKeys) {
   EXPECT_FALSE(UsKeyFor('\t'));
 }
 
+TEST(ScriptTest, EveryPrintableAsciiCharacterIsTypedAsItself) {
+  std::string printable;
+  for (char c = ' '; c <= '~'; ++c) printable += c;
+  KeyboardModel keyboard;
+  keyboard.SetFlags(FlagNumLock);
+  // In pieces, as the key buffer holds 15 entries.
+  std::string typed;
+  for (size_t at = 0; at < printable.size(); at += KeyboardModel::BufferCapacity) {
+    TypeText(keyboard, printable.substr(at, KeyboardModel::BufferCapacity));
+    while (keyboard.HasByte()) typed += static_cast<char>(keyboard.ReadByte());
+  }
+  EXPECT_EQ(typed, printable);
+  EXPECT_EQ(keyboard.Flags(), FlagNumLock);  // no Shift left held
+}
+
 RunnerOptions Parse(std::vector<std::string> arguments) {
   arguments.insert(arguments.begin(), "korvanex-headless");
   std::vector<const char*> argv;

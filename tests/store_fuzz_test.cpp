@@ -18,7 +18,7 @@ using testing::ScratchFolder;
 using testing::WriteBytes;
 
 // A store file of one of several kinds: random bytes of any length, a good file with some bytes
-// changed, cut or lengthened, or a good block behind a random head.
+// changed, cut or lengthened, or a good block, perhaps changed, behind a random head.
 std::vector<uint8_t> RandomStoreFile() {
   const auto good = StoreFileBytes(InitialStoredBlock());
   std::vector<uint8_t> bytes;
@@ -40,6 +40,10 @@ std::vector<uint8_t> RandomStoreFile() {
       bytes.resize(Random(100));
       for (auto& b : bytes) b = static_cast<uint8_t>(Random(256));
       bytes.insert(bytes.end(), good.begin() + 50, good.end());
+      // Some bytes of the block changed too (never its marker), so that a reset changes it.
+      for (uint32_t n = Random(3); n > 0; --n) {
+        bytes[bytes.size() - 1 - Random(346)] = static_cast<uint8_t>(Random(256));
+      }
       break;
   }
   return bytes;

@@ -310,6 +310,9 @@ TEST_F(StoredBlockTest, BadStoreFilesAndTheResetGesture) {
   std::vector<uint8_t> doubled(good.begin(), good.end());
   doubled.insert(doubled.end(), good.begin(), good.end());
   std::vector<uint8_t> blockOnly(good.begin() + 50, good.end());
+  // The block's first entries then stand where the checked head is: the reset changes them.
+  std::vector<uint8_t> changedBlockOnly = blockOnly;
+  changedBlockOnly[4 + 11] ^= 0x40;  // the points of place 1
   struct Case {
     const char* what;
     std::vector<uint8_t> bytes;
@@ -321,6 +324,7 @@ TEST_F(StoredBlockTest, BadStoreFilesAndTheResetGesture) {
       {"cut inside the block", cutInBlock},
       {"two store files in a row", doubled},
       {"the block without the head", blockOnly},
+      {"a changed block without the head", changedBlockOnly},
   };
   for (const Case& c : cases) {
     NewRun();

@@ -162,11 +162,19 @@ TEST(TitleScreenKeys, KeysChooseLevelsOrQuit) {
 
 TEST(TitleScreenOptions, BrakeCyclesAndMarksTheBlockChanged) {
   TitleRun t;
-  const std::vector<int> expected = {2, 4, 8, 1};
-  for (size_t i = 0; i < expected.size(); ++i) t.Type("B");
-  t.Type("b");
-  t.Press(Key::Escape);
+  const std::vector<int> expected = {2, 4, 8, 1, 2};
+  size_t seen = 0;
+  // Each key on an even tick; the brake is looked at on the odd tick after it.
+  for (size_t i = 0; i < expected.size(); ++i) {
+    t.TypeAt(10 + 2 * static_cast<int64_t>(i), i + 1 < expected.size() ? "B" : "b");
+    t.AtTick(11 + 2 * static_cast<int64_t>(i), [&, i] {
+      EXPECT_EQ(Game.BrakeFactor, expected[i]) << i;
+      ++seen;
+    });
+  }
+  t.PressAt(30, Key::Escape);
   EXPECT_FALSE(t.Run());
+  EXPECT_EQ(seen, expected.size());
   EXPECT_EQ(Game.BrakeFactor, 2);
   EXPECT_TRUE(Game.BlockChanged);
 }

@@ -2,11 +2,11 @@
 #include <string>
 
 #include "gameplay/game_state.h"
+#include "gameplay/held_keys.h"
 #include "gameplay/level_setup.h"
 #include "gameplay/turn_texts.h"
 #include "screens/status_line.h"
 #include "shell/graphics.h"
-#include "shell/keyboard.h"
 #include "shell/machine.h"
 #include "shell/random.h"
 
@@ -15,10 +15,6 @@ namespace korvanex {
 namespace {
 
 constexpr int AnnouncementSteps = 15;
-
-bool ScrollLockOn() {
-  return (KeyFlags() & FlagScrollLock) != 0;
-}
 
 // The waits end early at a key (left waiting) or with Scroll Lock on.
 bool KeyOrScrollLock() {

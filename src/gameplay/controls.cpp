@@ -1,10 +1,10 @@
 // The key table of both players during play, and the pause with its second Esc and the boss key.
 #include "gameplay/game_loop.h"
 #include "gameplay/game_state.h"
+#include "gameplay/held_keys.h"
 #include "gameplay/turn_texts.h"
 #include "screens/status_line.h"
 #include "shell/graphics.h"
-#include "shell/keyboard.h"
 #include "shell/machine.h"
 #include "shell/random.h"
 #include "ships/hits.h"
@@ -25,9 +25,6 @@ constexpr uint8_t SectionSign = 21;  // Shift+3 on a German keyboard
 constexpr uint8_t DoubleQuote = 34;  // Shift+2
 constexpr uint16_t SaucerNowBits = 0x8014;
 
-bool CtrlHeld() {
-  return (KeyFlags() & FlagCtrl) != 0;
-}
 bool HasEnergy(int ship) {
   return Ships[ship].Energy > 0;
 }

@@ -1,8 +1,8 @@
 // The end box: a player's number or the game's name, swept by XOR text and a picture until a key.
 #include <vector>
 
+#include "gameplay/end_box.h"
 #include "gameplay/game_state.h"
-#include "gameplay/level_setup.h"
 #include "screens/status_line.h"
 #include "shell/graphics.h"
 #include "shell/machine.h"
@@ -33,17 +33,10 @@ BoxTitle TitleFor(int p) {
   return {"  # 1", 15};
 }
 
-// The picture as a saved image (width and height, then one byte a pixel), ready for PutImage.
+// The picture in the saved-image format, ready for PutImage.
 std::vector<uint8_t> SweepPictureImage() {
   const auto& pixels = SweepPicture();
-  std::vector<uint8_t> image;
-  image.reserve(ImageHeaderSize + pixels.size());
-  image.push_back(static_cast<uint8_t>(SweepPictureWidth & 0xFF));
-  image.push_back(static_cast<uint8_t>(SweepPictureWidth >> 8));
-  image.push_back(static_cast<uint8_t>(SweepPictureHeight & 0xFF));
-  image.push_back(static_cast<uint8_t>(SweepPictureHeight >> 8));
-  image.insert(image.end(), pixels.begin(), pixels.end());
-  return image;
+  return MakeImage(SweepPictureWidth, SweepPictureHeight, {pixels.begin(), pixels.end()});
 }
 
 void DrawBox(int p) {

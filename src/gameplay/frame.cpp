@@ -61,7 +61,7 @@ void BounceShips() {
 
 void MoveShipsAndShots() {
   const int first = Game.CurrentPlayer;
-  const int last = (GameMode() >= 2 || Game.CurrentPlayer == 1) ? 1 : 0;
+  const int last = (TwoShipsAtOnce() || Game.CurrentPlayer == 1) ? 1 : 0;
   for (int i = first; i <= last; ++i) {
     if (Ships[i].Energy > 0) {
       MoveShip(i);

@@ -1,7 +1,9 @@
 // PlayGame: turns opened with texts and ships, run frame by frame, closed by the end-of-turn rules.
 #include "gameplay/game_loop.h"
 
+#include "gameplay/end_box.h"
 #include "gameplay/game_state.h"
+#include "gameplay/held_keys.h"
 #include "gameplay/level_setup.h"
 #include "gameplay/turn_texts.h"
 #include "objects/object_update.h"
@@ -9,7 +11,6 @@
 #include "objects/space_object.h"
 #include "screens/bonus_screen.h"
 #include "screens/status_line.h"
-#include "shell/keyboard.h"
 #include "shell/machine.h"
 #include "ships/ambient.h"
 #include "ships/ship.h"
@@ -18,18 +19,11 @@ namespace korvanex {
 
 namespace {
 
-bool BothShipsFly() {
-  return GameMode() == 2 || GameMode() == 3;
-}
-bool CtrlHeld() {
-  return (KeyFlags() & FlagCtrl) != 0;
-}
-
 // Launches the ships in play: in the two-ship arrangements ship 1 first, then the current one.
 void LaunchShips() {
   ParkShip(0);
   ParkShip(1);
-  if (BothShipsFly() && Game.Lives[1] >= 0) {
+  if (TwoShipsAtOnce() && Game.Lives[1] >= 0) {
     PlaceShip(1);
     UpdateShip(1);
   }
@@ -73,7 +67,7 @@ void EndTurn() {
   if (Game.Lives[c] < 0 && CtrlHeld() && (Game.GameOver || GameMode() == 1)) ShowEndBox(c);
   if (LevelCleared(c)) {
     Game.HasClearedLevel[c] = true;
-    Game.HasClearedLevel[BothShipsFly() ? 1 : 0] = true;
+    Game.HasClearedLevel[TwoShipsAtOnce() ? 1 : 0] = true;
     if (!Game.GameOver) ShowBonus();
   } else if (GameMode() == 1 && Game.Lives[1 - c] >= 0) {
     Game.CurrentPlayer = static_cast<uint8_t>(1 - c);

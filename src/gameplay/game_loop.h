@@ -15,7 +15,7 @@ void PlayGame();
 
 // One key of the key table (already upper-cased), as a frame dispatches it.
 void DispatchGameKey(uint8_t key);
-// One frame of play, steps 1 to 10.
+// One frame of play: keys, shields, bounce, ships, ambient events, objects, pacing, sound.
 void RunFrame();
 
 }  // namespace korvanex

@@ -17,6 +17,10 @@ uint8_t GameMode() {
   return Stored.GameMode;
 }
 
+bool TwoShipsAtOnce() {
+  return GameMode() >= 2;
+}
+
 uint8_t ShipColour(int p) {
   return ShipColours[GameMode() == 0 ? p : 2 + p];
 }

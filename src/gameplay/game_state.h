@@ -56,6 +56,8 @@ inline constexpr int16_t MostLives = 9;
 
 // The current GameMode (from the stored block).
 uint8_t GameMode();
+// GameMode 2 or 3: both ships fly at once on player 0's level and objects.
+bool TwoShipsAtOnce();
 // The colour of player p's ship in the current arrangement.
 uint8_t ShipColour(int p);
 

@@ -2,11 +2,11 @@
 #include "gameplay/level_setup.h"
 
 #include "gameplay/game_state.h"
+#include "gameplay/held_keys.h"
 #include "objects/shapes.h"
 #include "objects/space_object.h"
 #include "screens/high_scores.h"
 #include "screens/status_line.h"
-#include "shell/keyboard.h"
 #include "shell/machine.h"
 #include "ships/ship.h"
 #include "sound/sound.h"
@@ -18,10 +18,6 @@ namespace {
 constexpr int16_t LargeRockSize = 18;
 constexpr uint8_t FullEnergy = 14;
 
-bool ScrollLockOn() {
-  return (KeyFlags() & FlagScrollLock) != 0;
-}
-
 // Levels 7, 12, 17, 22, ... pull towards the centre (truncating remainder, as for lower levels).
 bool IsGravityLevel(int16_t level) {
   return (level - 6) % 5 == 1;
@@ -29,9 +25,8 @@ bool IsGravityLevel(int16_t level) {
 
 // The players whose ships a level of player p serves.
 void RefuelServedShips(int p) {
-  const bool both = GameMode() == 2 || GameMode() == 3;
   for (int q = 0; q < 2; ++q) {
-    if (!both && q != p) continue;
+    if (!TwoShipsAtOnce() && q != p) continue;
     Ships[q].FlameTimer = 0;
     Ships[q].Energy = FullEnergy;
     Game.ShotCount[q] = 0;

@@ -1,31 +1,31 @@
-// Game and level set-up, the level text, the level advance after a cleared level, and the end box.
+// Game and level set-up, the level text and the level advance after a cleared level.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 
 namespace korvanex {
 
+// The start values of a new game for both players.
 void ResetGame();
+// Builds the current Level of player p: speed, gravity, rocks or trickle wave, fuel, silence.
 void SetUpLevel(int p);
+// One less than the number of large rocks of player p's level, before the Risiko reduction.
 int16_t RockCount(int p);
+// A Risiko level whose number is divisible by 6: its objects come one by one.
 bool IsTrickleLevel(int p);
 // "RISIKO", or a blank and the level number, for CurrentPlayer.
 std::string LevelText();
-void ShowEndBox(int p);
 
-// The level advance, in the pieces the bonus screen performs between its texts:
-// steps 1-2 (level number and Risiko flag of p), step 3 (brake penalty on both scores),
-// steps 4-7 (set-up, Risiko gravity, turn passing, egg count), steps 9-10 (after the key).
+// The level advance after a cleared level, in the four pieces the bonus screen performs between
+// its texts, in this order:
+// the next level number and Risiko flag of player p;
 void AdvanceLevelNumber(int p);
+// the brake penalty: both scores divided by BrakeFactor;
 void ApplyBrakePenalty();
+// the set-up of that level, no gravity on a Risiko level, the turn passing, the egg count;
 void SetUpAdvancedLevel(int p);
+// after the closing key: saucer pressure, wreck slots, speaker off, the brake halved.
 void FinishLevelAdvance();
-
-// The 123 x 23 picture the end box sweeps over, as colour indices row by row.
-inline constexpr int SweepPictureWidth = 123;
-inline constexpr int SweepPictureHeight = 23;
-const std::array<uint8_t, SweepPictureWidth * SweepPictureHeight>& SweepPicture();
 
 }  // namespace korvanex

@@ -1,7 +1,7 @@
 // The end box's sweep picture: irregular patches in all sixteen colours from a fixed formula.
 #include <limits>
 
-#include "gameplay/level_setup.h"
+#include "gameplay/end_box.h"
 
 namespace korvanex {
 

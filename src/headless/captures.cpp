@@ -1,6 +1,7 @@
 // Capturing the shared screens for the runner's outputs.
 #include "headless/captures.h"
 
+#include <span>
 #include <string_view>
 
 #include "shell/cp437.h"
@@ -11,26 +12,20 @@
 namespace korvanex {
 namespace {
 
-RgbImage GraphicsPicture() {
-  const Framebuffer& screen = Screen();
-  RgbImage image{ScreenWidth, ScreenHeight, {}};
-  image.Pixels.reserve(screen.Pixels.size());
-  for (const uint8_t index : screen.Pixels) image.Pixels.push_back(StandardPalette[index & 15]);
-  return image;
-}
-
-RgbImage TextPicture() {
-  const TextImage text = RenderText(Text(), true);
-  RgbImage image{TextImageWidth, TextImageHeight, {}};
-  image.Pixels.reserve(text.Pixels.size());
-  for (const uint8_t index : text.Pixels) image.Pixels.push_back(StandardPalette[index & 15]);
+// Colour indices in the standard palette.
+RgbImage InPalette(std::span<const uint8_t> indices, int width, int height) {
+  RgbImage image{width, height, {}};
+  image.Pixels.reserve(indices.size());
+  for (const uint8_t index : indices) image.Pixels.push_back(StandardPalette[index & 15]);
   return image;
 }
 
 }  // namespace
 
 RgbImage ScreenPicture() {
-  return GraphicsActive() ? GraphicsPicture() : TextPicture();
+  if (GraphicsActive()) return InPalette(Screen().Pixels, ScreenWidth, ScreenHeight);
+  const TextImage text = RenderText(Text(), true);
+  return InPalette(text.Pixels, TextImageWidth, TextImageHeight);
 }
 
 std::vector<uint8_t> ScreenDumpBytes() {

@@ -3,43 +3,30 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "shell/cp437.h"
 
 namespace korvanex {
 namespace {
 
-// Unshifted and shifted characters of the US keys besides letters and digits.
-struct PunctuationKey {
-  char Plain;
-  char Shifted;
-  Key Physical;
-};
-constexpr std::array<PunctuationKey, 11> PunctuationKeys = {{
-    {'-', '_', Key::Minus},
-    {'=', '+', Key::Equals},
-    {'[', '{', Key::LeftBracket},
-    {']', '}', Key::RightBracket},
-    {';', ':', Key::Semicolon},
-    {'\'', '"', Key::Apostrophe},
-    {'`', '~', Key::Grave},
-    {'\\', '|', Key::Backslash},
-    {',', '<', Key::Comma},
-    {'.', '>', Key::Period},
-    {'/', '?', Key::Slash},
-}};
-
-// Shifted digit row, "!" on 1 through ")" on 0.
-constexpr std::string_view ShiftedDigits = "!@#$%^&*()";
-
-constexpr std::array<Key, 26> LetterKeys = {Key::A, Key::B, Key::C, Key::D, Key::E, Key::F, Key::G,
-                                            Key::H, Key::I, Key::J, Key::K, Key::L, Key::M, Key::N,
-                                            Key::O, Key::P, Key::Q, Key::R, Key::S, Key::T, Key::U,
-                                            Key::V, Key::W, Key::X, Key::Y, Key::Z};
-
-Key DigitKey(int digit) {
-  // Digit1..Digit9 then Digit0 follow each other.
-  return digit == 0 ? Key::Digit0 : static_cast<Key>(static_cast<uint8_t>(Key::Digit1) + digit - 1);
+// The US layout the keyboard model types when no desktop character is given, read back from the
+// model: for each printable ASCII character the main-block key that types it, unshifted if it can.
+std::array<std::optional<UsKeyStroke>, 128> UsStrokesOfTheModel() {
+  std::array<std::optional<UsKeyStroke>, 128> strokes{};
+  KeyboardModel model;
+  for (const bool shifted : {false, true}) {
+    model.SetFlags(shifted ? FlagLeftShift : 0);
+    for (int code = static_cast<int>(Key::Escape); code <= static_cast<int>(Key::Space); ++code) {
+      const auto key = static_cast<Key>(code);
+      if (key == Key::KpMultiply) continue;  // a keypad key, not one for typing
+      const std::optional<KeyEntry> entry = model.Translate(key, std::nullopt);
+      if (!entry || entry->Character < 32 || entry->Character > 126) continue;
+      std::optional<UsKeyStroke>& stroke = strokes[entry->Character];
+      if (!stroke) stroke = UsKeyStroke{key, shifted};
+    }
+  }
+  return strokes;
 }
 
 void Stroke(KeyboardModel& keyboard, UsKeyStroke stroke, char typed) {
@@ -60,18 +47,9 @@ void Stroke(KeyboardModel& keyboard, UsKeyStroke stroke, char typed) {
 }  // namespace
 
 std::optional<UsKeyStroke> UsKeyFor(char ascii) {
-  if (ascii >= 'a' && ascii <= 'z') return UsKeyStroke{LetterKeys[ascii - 'a'], false};
-  if (ascii >= 'A' && ascii <= 'Z') return UsKeyStroke{LetterKeys[ascii - 'A'], true};
-  if (ascii >= '0' && ascii <= '9') return UsKeyStroke{DigitKey(ascii - '0'), false};
-  if (const auto at = ShiftedDigits.find(ascii); at != std::string_view::npos) {
-    return UsKeyStroke{DigitKey(static_cast<int>((at + 1) % 10)), true};
-  }
-  if (ascii == ' ') return UsKeyStroke{Key::Space, false};
-  for (const PunctuationKey& key : PunctuationKeys) {
-    if (ascii == key.Plain) return UsKeyStroke{key.Physical, false};
-    if (ascii == key.Shifted) return UsKeyStroke{key.Physical, true};
-  }
-  return std::nullopt;
+  static const std::array<std::optional<UsKeyStroke>, 128> strokes = UsStrokesOfTheModel();
+  const auto code = static_cast<unsigned char>(ascii);
+  return code < strokes.size() ? strokes[code] : std::nullopt;
 }
 
 void TypeText(KeyboardModel& keyboard, std::string_view utf8) {

@@ -57,7 +57,7 @@ void ApplyGravity(Real& speedX, Real& speedY, Real x, Real y, Real damping) {
 
 void AimAtShip(SpaceObject& object, Real speed) {
   const ShipRecord* target = &Ships[Game.CurrentPlayer & 1];
-  if (const uint8_t mode = GameMode(); mode == 2 || mode == 3) {
+  if (TwoShipsAtOnce()) {
     const Real d0 = std::fabs(Ships[0].X - object.X) + std::fabs(Ships[0].Y - object.Y);
     const Real d1 = std::fabs(Ships[1].X - object.X) + std::fabs(Ships[1].Y - object.Y);
     if (d0 > d1) target = &Ships[1];

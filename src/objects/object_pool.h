@@ -1,5 +1,4 @@
-// A bounded pool of space objects: value storage reserved once, handing out records until it is
-// full.
+// A bounded pool of space objects: storage reserved once, handing out records until it is full.
 #pragma once
 
 #include <cstddef>

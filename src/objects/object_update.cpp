@@ -1,5 +1,4 @@
-// UpdateObjects: each frame every object of the current player is erased, moved, animated and
-// redrawn.
+// The per-frame object update: each object erased, moved, animated, redrawn; debris; turn end.
 #include "objects/object_update.h"
 
 #include "gameplay/game_state.h"
@@ -98,8 +97,7 @@ bool ShipDone(const ShipRecord& ship) {
 bool TurnIsOver(int player) {
   if (ObjectHead[player] == nullptr && Game.TrickleLeft[player] == 0) return true;
   if (ShipWreckSlot != 0) return false;
-  const uint8_t mode = GameMode();
-  if (mode == 2 || mode == 3) return ShipDone(Ships[0]) && ShipDone(Ships[1]);
+  if (TwoShipsAtOnce()) return ShipDone(Ships[0]) && ShipDone(Ships[1]);
   return ShipDone(Ships[player]);
 }
 

@@ -1,5 +1,4 @@
-// UpdateObjects: each frame, every object of the current player is erased, moved, animated and
-// redrawn.
+// UpdateObjects: the per-frame heartbeat of the current player's flying objects.
 #pragma once
 
 namespace korvanex {

@@ -3,6 +3,7 @@
 #include "objects/motion.h"
 #include "objects/object_behaviours.h"
 #include "objects/object_random.h"
+#include "objects/rock_face.h"
 #include "objects/shapes.h"
 #include "shell/graphics.h"
 #include "sound/sound.h"
@@ -15,22 +16,6 @@ constexpr int16_t AwakeTimer = 161;
 constexpr int16_t FirstSmileTimer = 71;  // 71..161 smile
 constexpr int16_t FirstFrownTimer = 14;  // 14..70 frown, 1..13 open mouth
 constexpr uint8_t MostEggs = 11;
-
-void DrawEyes(int rx, int ry) {
-  Circle(rx - 5, ry - 2, 2);
-  Circle(rx + 5, ry - 2, 2);
-}
-
-void DrawSmile(int rx, int ry) {
-  Arc(rx, ry + 4, 228, 312, 6);
-}
-void DrawFrown(int rx, int ry) {
-  Arc(rx, ry + 12, 48, 122, 4);
-}
-// Also covers a frown when drawn in colour 0.
-void DrawOpenMouth(int rx, int ry) {
-  Circle(rx, ry + 12, 4);
-}
 
 void FireFromMouth(int rx, int ry, int player, int level) {
   CreateObject(rx, ry + 5, 6, player, 90);

@@ -1,5 +1,4 @@
-// Object looks and arrivals: random outlines and speeds, far points, scattering, trickle spawn,
-// splitting.
+// Object looks and arrivals: outlines, speeds, far points, scattering, trickle spawn, splitting.
 #pragma once
 
 #include <array>

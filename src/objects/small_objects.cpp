@@ -1,5 +1,4 @@
-// Behaviours of the small things: objects' shots, small rocks (ordinary, chasing, swelling),
-// saucers.
+// Behaviours of the small things: objects' shots, small rocks (chasing, swelling) and saucers.
 #include "gameplay/game_state.h"
 #include "objects/motion.h"
 #include "objects/object_behaviours.h"

@@ -1,5 +1,4 @@
-// Space objects: the record, the per-player lists, the bounded pool they come from, and the wreck
-// slots.
+// Space objects: the record, the per-player lists, the pool they come from, the wreck slots.
 #pragma once
 
 #include <array>

@@ -1,10 +1,8 @@
 // The trickle spawn: in a trickle level the wave arrives one object at a time, fading in.
-#include <charconv>
-#include <string_view>
-
 #include "gameplay/game_state.h"
 #include "objects/shapes.h"
 #include "objects/space_object.h"
+#include "screens/status_line.h"
 #include "shell/graphics.h"
 #include "shell/machine.h"
 
@@ -27,11 +25,9 @@ Arrival NextArrival(int left, int total) {
   return {18, 10, 2, 99};
 }
 
-void ShowTrickleLeft(int left) {
+void ShowTrickleLeft(int16_t left) {
   Bar(620, 0, 639, 12);
-  char digits[8];
-  const auto result = std::to_chars(digits, digits + sizeof digits, left);
-  OutTextXY(620, 0, std::string_view(digits, result.ptr - digits));
+  OutTextXY(620, 0, IntToText(static_cast<uint16_t>(left)));
 }
 
 }  // namespace

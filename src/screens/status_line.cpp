@@ -2,11 +2,11 @@
 #include "screens/status_line.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "gameplay/game_state.h"
 #include "shell/graphics.h"
 #include "shell/machine.h"
+#include "shell/real.h"
 #include "sound/sound.h"
 
 namespace korvanex {
@@ -22,11 +22,6 @@ std::string ShipIcons(int16_t lives) {
   if (lives < 0) return {};
   const int count = std::min<int>(lives + 1, MostIconsShown);
   return std::string(static_cast<size_t>(count), ShipIcon);
-}
-
-// Rounds a non-negative rate to the nearest whole number, halves up.
-int RoundHalfUp(double value) {
-  return static_cast<int>(std::floor(value + 0.5));
 }
 
 // The free ship due at FreeShipAt, or the one an object grants.
@@ -78,19 +73,18 @@ int HitPercent(int p) {
   const auto shots = static_cast<uint16_t>(Game.ShotCount[p]);
   const auto hits = static_cast<uint16_t>(Game.HitCount[p]);
   if (shots == 0 || hits == 0) return 0;
-  if (GameMode() < 2) return RoundHalfUp(static_cast<double>(hits) / shots * 100.0);
+  if (!TwoShipsAtOnce()) return Round(static_cast<Real>(hits) / shots * 100.0);
   // Both ships fly at once: the player's share of all hits.
-  const double allHits = static_cast<double>(static_cast<uint16_t>(Game.HitCount[0])) +
-                         static_cast<uint16_t>(Game.HitCount[1]);
-  return RoundHalfUp(100.0 * hits / allHits);
+  const Real allHits = static_cast<Real>(static_cast<uint16_t>(Game.HitCount[0])) +
+                       static_cast<uint16_t>(Game.HitCount[1]);
+  return Round(100.0 * hits / allHits);
 }
 
 void DrawStatus(bool grant, int p) {
   FreeShipStepFor(grant, p);
   SetUserCharSize(6, 4, 6, 4);
-  const bool both = GameMode() >= 2;
-  if (p == 1 || both) DrawRightHalf();
-  if (p == 0 || both) DrawLeftHalf();
+  if (p == 1 || TwoShipsAtOnce()) DrawRightHalf();
+  if (p == 0 || TwoShipsAtOnce()) DrawLeftHalf();
 }
 
 void ClearScreenAndStatus() {

@@ -42,6 +42,14 @@ Span Ordered(int a, int b) {
   return a <= b ? Span{a, b} : Span{b, a};
 }
 
+// The saved image's header: width and height, 16 bits each, low byte first.
+void WriteImageHeader(int width, int height, std::vector<uint8_t>& image) {
+  image[0] = static_cast<uint8_t>(width & 0xFF);
+  image[1] = static_cast<uint8_t>((width >> 8) & 0xFF);
+  image[2] = static_cast<uint8_t>(height & 0xFF);
+  image[3] = static_cast<uint8_t>((height >> 8) & 0xFF);
+}
+
 }  // namespace
 
 GraphicsDevice& Device() {
@@ -174,10 +182,7 @@ void GetImage(int x1, int y1, int x2, int y2, std::vector<uint8_t>& buffer) {
   const auto width = static_cast<uint16_t>(xs.Length());
   const auto height = static_cast<uint16_t>(ys.Length());
   buffer.assign(size, 0);
-  buffer[0] = static_cast<uint8_t>(width & 0xFF);
-  buffer[1] = static_cast<uint8_t>(width >> 8);
-  buffer[2] = static_cast<uint8_t>(height & 0xFF);
-  buffer[3] = static_cast<uint8_t>(height >> 8);
+  WriteImageHeader(width, height, buffer);
   for (int64_t row = 0; row < height; ++row) {
     for (int64_t column = 0; column < width; ++column) {
       const int64_t x = xs.Low + column;
@@ -195,10 +200,7 @@ std::vector<uint8_t> MakeImage(int width, int height, const std::vector<uint8_t>
   const uint64_t count = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
   if (count > LargestImagePixels || pixels.size() != count) return {};
   std::vector<uint8_t> image(ImageHeaderSize + count);
-  image[0] = static_cast<uint8_t>(width & 0xFF);
-  image[1] = static_cast<uint8_t>(width >> 8);
-  image[2] = static_cast<uint8_t>(height & 0xFF);
-  image[3] = static_cast<uint8_t>(height >> 8);
+  WriteImageHeader(width, height, image);
   for (uint64_t i = 0; i < count; ++i) image[ImageHeaderSize + i] = pixels[i] & 15;
   return image;
 }

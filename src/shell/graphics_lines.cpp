@@ -14,12 +14,12 @@ bool PatternShows(uint16_t pattern, int64_t step) {
 
 // One segment in copy mode: the pattern starts afresh at the segment's first pixel.
 void CopySegment(int x1, int y1, int x2, int y2, uint16_t pattern, uint8_t colour) {
-  auto& pixels = Device().Screen.Pixels;
+  uint8_t* pixels = Device().Screen.Pixels.data();
   if (pattern == 0xFFFF) {
-    RasterLine(x1, y1, x2, y2, [&](int x, int y, int64_t) { pixels[PixelIndex(x, y)] = colour; });
+    RasterLineIndices(x1, y1, x2, y2, [&](int index, int64_t) { pixels[index] = colour; });
   } else {
-    RasterLine(x1, y1, x2, y2, [&](int x, int y, int64_t step) {
-      if (PatternShows(pattern, step)) pixels[PixelIndex(x, y)] = colour;
+    RasterLineIndices(x1, y1, x2, y2, [&](int index, int64_t step) {
+      if (PatternShows(pattern, step)) pixels[index] = colour;
     });
   }
 }
@@ -27,8 +27,8 @@ void CopySegment(int x1, int y1, int x2, int y2, uint16_t pattern, uint8_t colou
 // One segment of an XOR figure: its pixels are collected and flipped once the figure is complete.
 void CollectSegment(int x1, int y1, int x2, int y2, uint16_t pattern) {
   auto& scratch = XorScratch();
-  RasterLine(x1, y1, x2, y2, [&](int x, int y, int64_t step) {
-    if (PatternShows(pattern, step)) scratch.push_back(PixelIndex(x, y));
+  RasterLineIndices(x1, y1, x2, y2, [&](int index, int64_t step) {
+    if (PatternShows(pattern, step)) scratch.push_back(static_cast<uint32_t>(index));
   });
 }
 
@@ -59,8 +59,8 @@ void Line(int x1, int y1, int x2, int y2) {
   if (device.State.WriteMode == 1) {
     // A single line never meets itself, so its pixels flip directly.
     auto& pixels = device.Screen.Pixels;
-    RasterLine(x1, y1, x2, y2, [&](int x, int y, int64_t step) {
-      if (PatternShows(pattern, step)) pixels[PixelIndex(x, y)] ^= colour;
+    RasterLineIndices(x1, y1, x2, y2, [&](int index, int64_t step) {
+      if (PatternShows(pattern, step)) pixels[index] ^= colour;
     });
   } else {
     CopySegment(x1, y1, x2, y2, pattern, colour);

@@ -110,6 +110,37 @@ void RasterLine(int x1, int y1, int x2, int y2, Plot&& plot) {
   }
 }
 
+// The same pixels in the same order as RasterLine, as framebuffer indices: put(index, step). A
+// line with both ends on the screen, the usual case, steps its index directly.
+template <typename Put>
+void RasterLineIndices(int x1, int y1, int x2, int y2, Put&& put) {
+  if (!OnScreenPoint(x1, y1) || !OnScreenPoint(x2, y2)) {
+    RasterLine(x1, y1, x2, y2, [&](int x, int y, int64_t step) { put(y * ScreenWidth + x, step); });
+    return;
+  }
+  const int dx = x2 - x1;
+  const int dy = y2 - y1;
+  const bool xMajor = std::abs(dx) >= std::abs(dy);
+  const int major = xMajor ? std::abs(dx) : std::abs(dy);
+  const int minor = xMajor ? std::abs(dy) : std::abs(dx);
+  const int xStride = dx < 0 ? -1 : 1;
+  const int yStride = dy < 0 ? -ScreenWidth : ScreenWidth;
+  const int majorStride = xMajor ? xStride : yStride;
+  const int minorStride = xMajor ? yStride : xStride;
+  // RasterLine's remainder less twice the major length: the shorter axis steps when it reaches 0.
+  int due = -major;
+  int index = y1 * ScreenWidth + x1;
+  for (int t = 0; t <= major; ++t) {
+    put(index, t);
+    index += majorStride;
+    due += 2 * minor;
+    if (due >= 0) {
+      due -= 2 * major;
+      index += minorStride;
+    }
+  }
+}
+
 namespace raster {
 
 // The y of the circle's octant above the centre at column offset x: the largest y with

@@ -49,11 +49,12 @@ void DrawText(int64_t left, int64_t top, std::string_view cp437) {
   auto& scratch = XorScratch();
   auto stroke = [&](int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
     if (flip) {
-      RasterLine(Clamped(x1), Clamped(y1), Clamped(x2), Clamped(y2),
-                 [&](int x, int y, int64_t) { scratch.push_back(PixelIndex(x, y)); });
+      RasterLineIndices(
+          Clamped(x1), Clamped(y1), Clamped(x2), Clamped(y2),
+          [&](int index, int64_t) { scratch.push_back(static_cast<uint32_t>(index)); });
     } else {
-      RasterLine(Clamped(x1), Clamped(y1), Clamped(x2), Clamped(y2),
-                 [&](int x, int y, int64_t) { pixels[PixelIndex(x, y)] = colour; });
+      RasterLineIndices(Clamped(x1), Clamped(y1), Clamped(x2), Clamped(y2),
+                        [&](int index, int64_t) { pixels[index] = colour; });
     }
   };
   const int64_t baseLineQuarters = int64_t{FontBaseLine} * FontSubunits;

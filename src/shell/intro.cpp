@@ -79,7 +79,7 @@ void IntroPass(IntroCounters& counters) {
   Delay(30);
   if (counters.ScrollCountdown <= 0 && counters.StarRange < ScrollBelowRange) {
     GotoXY(1, NoticeRow);
-    const std::string twice = std::string(NoticeText) + std::string(NoticeText);
+    static const std::string twice = std::string(NoticeText) + std::string(NoticeText);
     WriteText(std::string_view(twice).substr(counters.ScrollPosition - 1, NoticeWindow));
     counters.ScrollPosition =
         counters.ScrollPosition >= ScrollRestart ? 1 : counters.ScrollPosition + 1;

@@ -141,7 +141,7 @@ constexpr GlyphSource Sources[] = {
     // One half.
     {0xAB, 6, "0,5.25 0.75,6 0.75,3.5 | 0.75,0 3.75,6 | 2.5,2 3,2.5 4,2.5 4.5,2 4.5,1.5 2.5,0 "
               "4.5,0"},
-    // The icons, in whole units exactly as they have always looked.
+    // The icon characters, in whole units.
     {127, 6, "2,6 4,0 0,0 2,6"},
     {233, 6, "1,4 1,3 0,2 0,1 1,0 3,0 4,1 4,2 3,3 3,4 4,4 4,6 0,6 0,4 1,4"},
     {15, 6, "6,7 0,1 | 4,7 4,3 | 2,5 6,5 | 2,7 6,3 | 6,6 2,4 | 2,6 6,4 | 3,7 5,3 | "

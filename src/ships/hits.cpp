@@ -21,11 +21,11 @@ constexpr char BombIcon[] = "\xE9";
 constexpr char ShipIcon[] = "\x7F";
 constexpr int KillBonus = 100;
 
-bool InsideSquare(const Point& point, const SpaceObject& object) {
-  return std::abs(point.X - object.X) <= object.Size && std::abs(point.Y - object.Y) <= object.Size;
-}
-
 }  // namespace
+
+bool InsideObjectSquare(Real x, Real y, const SpaceObject& object) {
+  return std::abs(x - object.X) <= object.Size && std::abs(y - object.Y) <= object.Size;
+}
 
 void ResetHits() {
   FloatingNumber = {};
@@ -38,7 +38,7 @@ void ShipCollision(int p) {
   for (SpaceObject* object = ObjectHead[Game.CurrentPlayer]; object != nullptr;
        object = object->Next) {
     for (int k = 0; k < 3; ++k) {
-      if (!InsideSquare(ship.Hull[k], *object)) continue;
+      if (!InsideObjectSquare(ship.Hull[k].X, ship.Hull[k].Y, *object)) continue;
       if (ship.ShieldTimer == 0) {
         Game.Lives[p] = static_cast<int16_t>(Game.Lives[p] - 1);
         ship.Energy = 0;

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "shell/real.h"
+
 namespace korvanex {
 
 struct SpaceObject;
@@ -18,6 +20,9 @@ struct FloatingNumberRecord {
 extern FloatingNumberRecord FloatingNumber;
 
 void ResetHits();  // FloatingNumber back to empty
+
+// The square of half-width Size around an object's centre, edges included, holds (x, y).
+bool InsideObjectSquare(Real x, Real y, const SpaceObject& object);
 
 void ShipCollision(int p);
 void ObjectHit(int p, SpaceObject& object);

@@ -2,11 +2,12 @@
 #include <cstdlib>
 
 #include "gameplay/game_state.h"
+#include "objects/object_random.h"
+#include "objects/rock_face.h"
 #include "objects/shapes.h"
 #include "objects/space_object.h"
 #include "screens/status_line.h"
 #include "shell/graphics.h"
-#include "shell/random.h"
 #include "ships/hits.h"
 #include "sound/sound.h"
 
@@ -35,14 +36,14 @@ void ShowFloatingNumber() {
 // A random draw of Random(range): below 4 an extra ship, up to bombLimit a smart bomb; false when
 // the draw gave neither (the caller then shows points).
 bool DrawExtraShipOrBomb(int p, int range, int bombLimit) {
-  const uint32_t r = Random(range > 0 ? static_cast<uint32_t>(range) : 0);
+  const int r = RandomBelow(range);
   if (r <= 3) {
     FloatingNumber.Value = ShipIconValue;
     DrawStatus(true, p);
     FloatingNumber.Colour = 12;
     return true;
   }
-  if (r <= static_cast<uint32_t>(bombLimit)) {
+  if (r <= bombLimit) {
     FloatingNumber.Value = BombIconValue;
     Game.BombReady[p] = true;
     FloatingNumber.Colour = 12;
@@ -70,14 +71,6 @@ void DestroyMultiHitObject(int p, SpaceObject& object) {
   }
   // Only the object's Timer counts; the number shown is a reward display of its own.
   ShowFloatingNumber();
-}
-
-void EraseFace(const SpaceObject& object) {
-  const int rx = Round(object.X);
-  const int ry = Round(object.Y);
-  SetColor(0);
-  Circle(rx - 5, ry - 2, 2);
-  Circle(rx + 5, ry - 2, 2);
 }
 
 // A saucer is worth a bonus that grows with the saucer level and the level number.
@@ -110,21 +103,23 @@ void DestroyOrdinaryObject(int p, SpaceObject& object) {
   const int m = object.Timer > 0 ? 3 : 1;
   const int sizePoints = m * std::abs(19 - object.Size);
   AddScore(p, sizePoints);
-  EraseFace(object);
+  // Whatever the object, the places of a large rock's eyes are wiped.
   const int rx = Round(object.X);
   const int ry = Round(object.Y);
+  SetColor(0);
+  DrawEyes(rx, ry);
   if (object.Size == 18) {
     if (object.Timer >= 1 && object.Timer <= 70) {
-      Circle(rx, ry + 12, 4);
+      DrawOpenMouth(rx, ry);
     } else if (object.Timer >= 71 && object.Timer <= 161) {
-      Arc(rx, ry + 4, 228, 312, 6);
+      DrawSmile(rx, ry);
       Game.BombReady[p] = true;  // a smiling large rock gives a smart bomb
     }
   } else if (object.Size == 8 && object.State > 0) {
     ScoreSaucer(p, object);
     AddScore(p, -sizePoints);  // a saucer is worth only its bonus
   }
-  if (object.Size > 8) SplitRock(object);
+  SplitRock(object);  // only large and medium rocks split
 }
 
 }  // namespace

@@ -14,13 +14,8 @@ std::array<ShipRecord, 2> Ships;
 
 namespace {
 
-constexpr uint8_t FullEnergy = 14;
 constexpr int16_t FullFlame = 15;
 constexpr uint16_t JumpAndShieldCost = 15;
-
-bool BothShipsFly() {
-  return GameMode() == 2 || GameMode() == 3;
-}
 
 }  // namespace
 
@@ -35,16 +30,16 @@ void PlaceShip(int p) {
   }
   ShipRecord& ship = Ships[p];
   ship.X = 320;
-  if (BothShipsFly()) ship.X = p == 0 ? 330 : 310;
+  if (TwoShipsAtOnce()) ship.X = p == 0 ? 330 : 310;
   ship.Y = 240;
   ship.Heading = StartHeading;
-  if (BothShipsFly() && p == 1) ship.Heading = -StartHeading;
+  if (TwoShipsAtOnce() && p == 1) ship.Heading = -StartHeading;
   ship.VX = 0;
   ship.VY = 0;
   ship.Hull = {};
   ship.Flame = {};
   ship.FlameTimer = 0;
-  ship.Energy = FullEnergy;
+  ship.Energy = FullShipEnergy;
   ship.ShotsInFlight = 0;  // shots still flying are dropped where they are
   ship.ShieldTimer = 0;
   DrawStatus(false, p);

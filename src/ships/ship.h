@@ -36,6 +36,7 @@ extern std::array<ShipRecord, 2> Ships;
 inline constexpr Real TurnStep = 0.3926875;
 inline constexpr Real StartHeading = 1.57075;
 inline constexpr Real ParkedPosition = 5000;
+inline constexpr uint8_t FullShipEnergy = 14;
 
 // Back to the start of the run (both ships zeroed).
 void ResetShips();
@@ -50,8 +51,5 @@ void ReviveShips();
 void RaiseShield(int p);
 void MoveShip(int p);
 void UpdateShip(int p);
-
-// The 8-bit energy line pattern w for an Energy value (0xFF at 14).
-uint8_t EnergyPatternByte(uint8_t energy);
 
 }  // namespace korvanex

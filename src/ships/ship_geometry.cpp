@@ -1,4 +1,4 @@
-// Ship outline arithmetic: the hull triangle, the flickering flame and the energy line pattern.
+// Ship outline arithmetic: the hull triangle, the shrinking flame and the energy line pattern.
 #include "ships/ship_geometry.h"
 
 #include <cmath>

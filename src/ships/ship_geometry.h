@@ -12,5 +12,7 @@ namespace korvanex {
 std::array<Point, 4> HullOutline(const ShipRecord& ship);
 // The exhaust flame as an open polyline, stretched by n pixels (n = FlameTimer div 2).
 std::array<Point, 6> FlameOutline(const ShipRecord& ship, int n);
+// The 8-bit energy line pattern w for an Energy value (0xFF at full energy).
+uint8_t EnergyPatternByte(uint8_t energy);
 
 }  // namespace korvanex

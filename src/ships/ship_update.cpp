@@ -11,7 +11,6 @@ namespace korvanex {
 namespace {
 
 constexpr Real ShipDamping = 0.95;
-constexpr uint8_t FullEnergy = 14;
 
 void DrawHull(const ShipRecord& ship) {
   DrawPoly(4, ship.Hull.data());
@@ -60,7 +59,7 @@ void UpdateShip(int p) {
   if (ship.Energy > 0) DrawHull(ship);
   SetLineStyle(0, 0, 1);
 
-  if (TickCount() % 32 == 31 && ship.Energy > 0 && ship.Energy < FullEnergy) {
+  if (TickCount() % 32 == 31 && ship.Energy > 0 && ship.Energy < FullShipEnergy) {
     ship.Energy = static_cast<uint8_t>(ship.Energy + 1);
   }
 }

@@ -40,8 +40,7 @@ SpaceObject* TargetListHead(int p) {
 
 bool HitsFirstObject(int p, const ShotRecord& shot) {
   for (SpaceObject* object = TargetListHead(p); object != nullptr; object = object->Next) {
-    if (std::abs(object->X - shot.X) <= object->Size &&
-        std::abs(object->Y - shot.Y) <= object->Size) {
+    if (InsideObjectSquare(shot.X, shot.Y, *object)) {
       ObjectHit(p, *object);  // may free the object: the walk ends here
       return true;
     }

@@ -52,8 +52,8 @@ std::array<uint8_t, StoreFileSize> StoreFileBytes(const StoredBlock& block) {
 StoreFileView ReadStoreFile(const std::filesystem::path& path) {
   StoreFileView view;
   std::error_code error;
-  view.Exists = std::filesystem::exists(std::filesystem::symlink_status(path, error)) ||
-                std::filesystem::exists(path, error);
+  // A link that leads nowhere counts as something at the path (a first start makes no file there).
+  view.Exists = std::filesystem::exists(std::filesystem::symlink_status(path, error));
   if (!view.Exists) return view;
   auto patch = FilePatch::OpenForReading(path.string());
   if (!patch) return view;

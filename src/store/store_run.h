@@ -1,16 +1,14 @@
-// What the store did in this run: whether the store file is loaded, and a reset waiting for it.
+// The store file in this run: loaded once, before the block is first used.
 #pragma once
 
 namespace korvanex {
 
-struct StoreRunState {
-  // The store file has been looked at (first check of the run).
-  bool Loaded = false;
-  // The table was reset to its defaults before the store file was loaded: the reset is applied
-  // again on top of the loaded block, as if the run had started with the file's bytes.
-  bool ResetBeforeLoad = false;
-};
+// Whether this run has loaded the store file yet (cleared for a fresh run).
+extern bool StoreFileLoaded;
 
-extern StoreRunState StoreRun;
+// The first use of the block in a run takes the block the store file holds (making the file from
+// the block as first built when there is none), as if the run had started with the file's bytes;
+// later calls, and runs without a store file, do nothing.
+void LoadStoreFileOnce();
 
 }  // namespace korvanex

@@ -36,7 +36,7 @@ std::filesystem::path HomeFolder() {
 }  // namespace
 
 StoredBlock Stored = InitialStoredBlock();
-StoreRunState StoreRun;
+bool StoreFileLoaded = false;
 
 std::array<uint8_t, StoredBlockSize> StoredBlock::ToBytes() const {
   std::array<uint8_t, StoredBlockSize> bytes{};
@@ -107,7 +107,7 @@ StoredBlock InitialStoredBlock() {
 
 void ResetStoredBlock() {
   Stored = InitialStoredBlock();
-  StoreRun = StoreRunState{};
+  StoreFileLoaded = false;
 }
 
 void SetStoreFilePath(const std::filesystem::path& path) {
@@ -130,8 +130,8 @@ std::filesystem::path DefaultStoreFilePath() {
 }
 
 void ResetHighScores() {
+  LoadStoreFileOnce();  // the defaults go over the block the run started with
   FillDefaultHighScores(Stored);
-  if (!StoreRun.Loaded) StoreRun.ResetBeforeLoad = true;
 }
 
 }  // namespace korvanex

@@ -54,13 +54,14 @@ void SetStoreFilePath(const std::filesystem::path& path);
 std::filesystem::path DefaultStoreFilePath();
 const std::filesystem::path& StoreFilePath();
 
-// Fills the entries with the default table in memory (names "Boss", 12000 down to 500, 1.11.94).
+// Fills the entries with the default table in memory (names "Boss", 12000 down to 500, 1.11.94),
+// over the block the store file holds (loaded first when the run has not loaded it yet).
 void ResetHighScores();
 // The default table written into a block's entries (the bytes after each name are kept).
 void FillDefaultHighScores(StoredBlock& block);
-// Start-up and exit check: loads the store file on its first call of a run, then verifies (seal
-// false) or stores a fresh checksum and writes the block back (seal true). False means the block
-// does not match its checksum.
+// Start-up and exit check: loads the store file when the run has not loaded it yet, then verifies
+// (seal false) or stores a fresh checksum and writes the block back (seal true). False means the
+// block does not match its checksum.
 bool CheckStoredBlock(bool seal);
 // Writes the block into the store file; "Highscore verloren da Schreibschutz" when that fails.
 void WriteStoredBlock();

@@ -14,19 +14,28 @@ namespace {
 constexpr char WriteProtectedLine[] = "Highscore verloren da Schreibschutz";
 constexpr uint8_t SealGestureHeld = 0x1F;  // both Shifts, Ctrl, Alt and Scroll Lock, nothing else
 
-// A store file that cannot be patched in place (none, unreadable, no whole block at a marker) is
-// written anew whole.
+// A store file that cannot be patched in place is written anew whole: none, unreadable, no whole
+// block at a marker, or a block reaching into the checked head (patching it would change the sum).
 bool NeedsWholeRewrite(const StoreFileView& view) {
-  return !view.Readable || !view.Block;
+  return !view.Readable || !view.Block || *view.MarkerPosition < StoreFileHeadSize;
 }
 
-// The first check of a run: a missing store file is made from the block as first built, so a
-// first start never fails; then the run takes the block the store file holds.
-void LoadStoreFile(const std::filesystem::path& path) {
-  StoreRun.Loaded = true;
+// Writes the block into the store file as the look into it found it; the line when that fails.
+void WriteStoredBlockInto(const std::filesystem::path& path, const StoreFileView& view) {
+  const bool written =
+      NeedsWholeRewrite(view) ? WriteWholeStoreFile(path, Stored) : PatchStoreFile(path, Stored);
+  if (!written) WriteExitLine(WriteProtectedLine);
+}
+
+}  // namespace
+
+void LoadStoreFileOnce() {
+  const std::filesystem::path& path = StoreFilePath();
+  if (StoreFileLoaded || path.empty()) return;
+  StoreFileLoaded = true;
   StoreFileView view = ReadStoreFile(path);
   if (!view.Exists) {
-    // A failure here shows later, when a changed block cannot be written.
+    // A first start never fails; a failure here shows when a changed block cannot be written.
     if (WriteWholeStoreFile(path, InitialStoredBlock())) view = ReadStoreFile(path);
   }
   if (view.Readable && view.Block) Stored = StoredBlock::FromBytes(*view.Block);
@@ -35,16 +44,12 @@ void LoadStoreFile(const std::filesystem::path& path) {
   const StoredBlock initial = InitialStoredBlock();
   if (Stored.SoundLevel > 3) Stored.SoundLevel = initial.SoundLevel;
   if (Stored.GameMode > 3) Stored.GameMode = initial.GameMode;
-  if (StoreRun.ResetBeforeLoad) FillDefaultHighScores(Stored);
-  StoreRun.ResetBeforeLoad = false;
 }
-
-}  // namespace
 
 bool CheckStoredBlock(bool seal) {
   const std::filesystem::path& path = StoreFilePath();
   if (path.empty()) return true;  // no store file this run: the built-in block, nothing written
-  if (!StoreRun.Loaded) LoadStoreFile(path);
+  LoadStoreFileOnce();
   const StoreFileView view = ReadStoreFile(path);
   if (!seal) {
     // A store file that cannot be read at all is not checked; the run keeps the built-in block.
@@ -54,7 +59,7 @@ bool CheckStoredBlock(bool seal) {
   Stored.Checksum = NeedsWholeRewrite(view)
                         ? StoredBlockChecksum(StoreFileSize, StoreFileHead(), NoticeText, Stored)
                         : StoredBlockChecksum(view.Length, view.Head, NoticeText, Stored);
-  WriteStoredBlock();
+  WriteStoredBlockInto(path, view);
   // Without a host no key can change any more, so there is nothing to wait for.
   while (KeyFlags() == SealGestureHeld && AttachedHost() != nullptr) {
     WaitTicks(1, [] { return KeyFlags() != SealGestureHeld; });
@@ -64,11 +69,7 @@ bool CheckStoredBlock(bool seal) {
 
 void WriteStoredBlock() {
   const std::filesystem::path& path = StoreFilePath();
-  if (path.empty()) return;
-  const StoreFileView view = ReadStoreFile(path);
-  const bool written =
-      NeedsWholeRewrite(view) ? WriteWholeStoreFile(path, Stored) : PatchStoreFile(path, Stored);
-  if (!written) WriteExitLine(WriteProtectedLine);
+  if (!path.empty()) WriteStoredBlockInto(path, ReadStoreFile(path));
 }
 
 }  // namespace korvanex

@@ -84,10 +84,8 @@ class BandLimitedEdges {
     return value;
   }
 
-  // No jump is still being drawn: the output equals Level().
+  // No jump is still being drawn: the output is the level after every jump so far.
   bool Settled() const { return samplesInFlight_ == 0; }
-  // The level after every jump so far.
-  float Level() const { return settled_; }
   // Moves the level without an edge; only while Settled() (the caller makes up the difference).
   void ShiftLevel(float delta) { settled_ += delta; }
 

@@ -67,7 +67,6 @@ class SpeakerStream {
 
   // The stream has something to play: the card's queue must be topped up regularly.
   bool Running() const { return running_ || !events_.empty(); }
-  int64_t SamplesWritten() const { return written_; }
 
  private:
   struct Event {

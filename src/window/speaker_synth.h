@@ -62,9 +62,6 @@ class SpeakerSynth {
 
   // Nothing sounds and nothing is left to fade: every further sample is exactly 0.
   bool Silent() const { return silent_; }
-  int CurrentHz() const {
-    return toneOn_ ? static_cast<int>(std::lround(increment_ * SampleRate)) : 0;
-  }
 
  private:
   float NextSample() {

@@ -55,7 +55,7 @@ class WindowHost : public Host {
   bool HandleKey(const SDL_Event& event);
   void BeginClosing();
   bool KeepBossKeyHeld();
-  bool ApplyDesktopLocksOnce();
+  void ApplyDesktopLocksOnce();
   void ApplyDesktopLocks();
   // Sleeps until the deadline or the next event, whichever comes first; handles that event.
   bool SleepUntil(int64_t deadlineMicros);

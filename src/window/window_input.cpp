@@ -16,7 +16,8 @@ static_assert(SDL_SCANCODE_A == 4 && SDL_SCANCODE_KP_1 == 89 &&
               SDL_SCANCODE_RALT == 230);
 
 bool WindowHost::PumpEvents() {
-  bool input = ApplyDesktopLocksOnce();
+  ApplyDesktopLocksOnce();
+  bool input = false;
   if (presenter_) {
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) input = HandleEvent(event) || input;
@@ -30,15 +31,14 @@ bool WindowHost::PumpEvents() {
   return KeepBossKeyHeld() || input;
 }
 
-bool WindowHost::ApplyDesktopLocksOnce() {
+void WindowHost::ApplyDesktopLocksOnce() {
   // The locks start as the desktop has them; afterwards they are the program's own. This runs at
   // the first wait, after the machine has reset the keyboard for the run, and once more when the
   // window first gets the keyboard (the desktop tells its lock states then). A key can only come
   // after that, so the program has not yet written its own locks.
-  if (locksApplied_ || AttachedHost() != this) return false;
+  if (locksApplied_ || AttachedHost() != this) return;
   locksApplied_ = true;
   if (presenter_) ApplyDesktopLocks();
-  return false;
 }
 
 void WindowHost::ApplyDesktopLocks() {
