@@ -12,6 +12,8 @@ namespace {
 
 // The US layout the keyboard model types when no desktop character is given, read back from the
 // model: for each printable ASCII character the main-block key that types it, unshifted if it can.
+// Characters no key gives (such as "@", since Shift with 2 gives the double quote) are typed as
+// characters without a key.
 std::array<std::optional<UsKeyStroke>, 128> UsStrokesOfTheModel() {
   std::array<std::optional<UsKeyStroke>, 128> strokes{};
   KeyboardModel model;
@@ -33,13 +35,7 @@ void Stroke(KeyboardModel& keyboard, UsKeyStroke stroke, char typed) {
   const bool addShift =
       stroke.Shifted && !keyboard.IsHeld(Key::LeftShift) && !keyboard.IsHeld(Key::RightShift);
   if (addShift) keyboard.KeyDown(Key::LeftShift);
-  // Shifted top-row digits come from the model's own US layout: given as typed characters they
-  // would meet the German rule for Shift with 1, 2 and 3 ("@" would arrive as the double quote).
-  const bool shiftedDigit =
-      stroke.Shifted && stroke.Physical >= Key::Digit1 && stroke.Physical <= Key::Digit0;
-  keyboard.KeyDown(stroke.Physical, shiftedDigit
-                                        ? std::nullopt
-                                        : std::optional<uint8_t>(static_cast<uint8_t>(typed)));
+  keyboard.KeyDown(stroke.Physical, static_cast<uint8_t>(typed));
   keyboard.KeyUp(stroke.Physical);
   if (addShift) keyboard.KeyUp(Key::LeftShift);
 }

@@ -251,14 +251,13 @@ std::optional<KeyEntry> KeyboardModel::Translate(Key key, std::optional<uint8_t>
   const Combinations us = UsCombinations(key);
   if (alt) return us.Alt;
   if (ctrl) return us.Ctrl;
-  if (typed && IsCharacterKey(key)) {
-    // The game's second player keys are laid out for the German layout: Shift with 1, 2 and 3
-    // gives "!", the double quote and the section sign whatever the desktop's layout says.
-    if (shift && key == Key::Digit1) return Char('!', scan);
-    if (shift && key == Key::Digit2) return Char('"', scan);
-    if (shift && key == Key::Digit3) return Char(0x15, scan);
-    return Char(*typed, scan);
-  }
+  // The game's second player keys are laid out for the German layout: Shift with 1, 2 and 3
+  // gives "!", the double quote and the section sign whatever the layout, so that those keys steer
+  // with the shield held.
+  if (shift && key == Key::Digit1) return Char('!', scan);
+  if (shift && key == Key::Digit2) return Char('"', scan);
+  if (shift && key == Key::Digit3) return Char(0x15, scan);
+  if (typed && IsCharacterKey(key)) return Char(*typed, scan);
   return shift ? us.Shifted : us.Plain;
 }
 

@@ -35,11 +35,6 @@ class KeyInput {
       swallowText_ = true;
       return true;
     }
-    if (const std::optional<uint8_t> fixed = GermanShiftedDigit(key)) {
-      model_.KeyDown(key, fixed);
-      swallowText_ = true;
-      return true;
-    }
     pending_ = key;
     return delivered;
   }
@@ -119,22 +114,6 @@ class KeyInput {
     // The right Alt is AltGr on most European layouts: its characters come from the layout.
     return model_.IsHeld(Key::LeftCtrl) || model_.IsHeld(Key::RightCtrl) ||
            model_.IsHeld(Key::LeftAlt);
-  }
-
-  // Shift with 1, 2 and 3 types "!", the double quote and the section sign as on the German
-  // keyboard the game's keys are laid out for, whatever the desktop's layout.
-  std::optional<uint8_t> GermanShiftedDigit(Key key) const {
-    if (!model_.IsHeld(Key::LeftShift) && !model_.IsHeld(Key::RightShift)) return std::nullopt;
-    switch (key) {
-      case Key::Digit1:
-        return uint8_t{'!'};
-      case Key::Digit2:
-        return uint8_t{'"'};
-      case Key::Digit3:
-        return uint8_t{0x15};
-      default:
-        return std::nullopt;
-    }
   }
 
   KeyboardModel& model_;
