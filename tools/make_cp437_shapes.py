@@ -33,6 +33,27 @@ HOUSE = 0x2302
 # Characters the font may show under another code point of the same look.
 SAME_LOOK = {0x25BA: 0x25B6, 0x25C4: 0x25C0}  # the pointers drawn as the filled triangles
 
+# The Greek and mathematical letters 0xE0..0xEF, drawn here: the console fonts show several of
+# them with the glyphs of box-drawing or other characters. These take precedence over the fonts.
+GREEK_SHAPES = {
+    0xE0: ['........', '........', '.###.##.', '##.###..', '##..#...', '##.###..', '.###.##.', '........'],
+    0xE1: ['........', '.####...', '##..##..', '#####...', '##..##..', '#####...', '##......', '##......'],
+    0xE2: ['........', '######..', '##..##..', '##......', '##......', '##......', '##......', '........'],
+    0xE3: ['........', '#######.', '.##.##..', '.##.##..', '.##.##..', '.##.##..', '.##.##..', '........'],
+    0xE4: ['######..', '##..##..', '.##.....', '..##....', '.##.....', '##..##..', '######..', '........'],
+    0xE5: ['........', '........', '.######.', '##.##...', '##.##...', '##.##...', '.###....', '........'],
+    0xE6: ['........', '.##..##.', '.##..##.', '.##..##.', '.##..##.', '.#####..', '.##.....', '##......'],
+    0xE7: ['........', '.###.##.', '##.###..', '...##...', '...##...', '...##...', '...##...', '........'],
+    0xE8: ['######..', '..##....', '.####...', '##..##..', '##..##..', '.####...', '..##....', '######..'],
+    0xE9: ['..###...', '.##.##..', '##...##.', '#######.', '##...##.', '.##.##..', '..###...', '........'],
+    0xEA: ['..###...', '.##.##..', '##...##.', '##...##.', '.##.##..', '.##.##..', '###.###.', '........'],
+    0xEB: ['...###..', '..##....', '...##...', '.#####..', '##..##..', '##..##..', '.####...', '........'],
+    0xEC: ['........', '........', '.######.', '##.##.##', '##.##.##', '.######.', '........', '........'],
+    0xED: ['.....##.', '....##..', '.######.', '##.##.##', '##.##.##', '.######.', '.##.....', '##......'],
+    0xEE: ['..###...', '.##.....', '##......', '#####...', '##......', '.##.....', '..###...', '........'],
+    0xEF: ['.####...', '##..##..', '##..##..', '##..##..', '##..##..', '##..##..', '##..##..', '........'],
+}
+
 # Our own drawings of the characters the VGA console fonts lack, one string a row.
 OWN_SHAPES = {
     0x20A7: ["####....", "#...#...", "#...#...", "####..#.", "#....###",  # peseta
@@ -135,6 +156,9 @@ def main():
         character = cp437_unicode(code)
         if code == 0:
             found = bytes(8)
+        elif code in GREEK_SHAPES:
+            found = bytes(int(row.replace("#", "1").replace(".", "0"), 2)
+                          for row in GREEK_SHAPES[code])
         elif found is None and character in OWN_SHAPES:
             rows = OWN_SHAPES[character]
             found = bytes(int(row.replace("#", "1").replace(".", "0"), 2) for row in rows)
@@ -147,6 +171,8 @@ def main():
 
     lines = [
         "// The 8 x 8 shapes of the 256 code page 437 characters, made by tools/make_cp437_shapes.py.",
+        "// The Greek and mathematical letters 0xE0..0xEF are drawn by the tool itself: the console",
+        "// fonts it reads give some of them the shapes of box lines and other letters.",
         '#include "shell/cp437_shapes.h"',
         "",
         "namespace korvanex {",

@@ -1,10 +1,10 @@
 // The 8 x 8 shapes of the 256 code page 437 characters, made by tools/make_cp437_shapes.py.
+// The Greek and mathematical letters 0xE0..0xEF are drawn by the tool itself: the console
+// fonts it reads give some of them the shapes of box lines and other letters.
 #include "shell/cp437_shapes.h"
 
 namespace korvanex {
 
-// The Greek and mathematical letters 0xE0..0xEF are the PC's own shapes, set by hand: the console
-// fonts the tool reads give some of them the shapes of box lines and other letters.
 // clang-format off
 const std::array<std::array<uint8_t, 8>, 256>& Cp437Shapes() {
   static constexpr std::array<std::array<uint8_t, 8>, 256> Shapes = {{
