@@ -13,11 +13,11 @@ namespace {
 
 constexpr int64_t GameTimeLimit = 20000;  // ticks; about 18 minutes of play
 
-class ArrangementTest : public HostedTest, public ::testing::WithParamInterface<uint8_t> {
+class ArrangementTest : public HostedTest, public ::testing::WithParamInterface<int> {
  protected:
   void SetUp() override {
     HostedTest::SetUp();
-    Stored.GameMode = GetParam();
+    Stored.GameMode = static_cast<uint8_t>(GetParam());
     Stored.SoundLevel = 0;
     Game.TitleDemo = false;
     Game.Level = {0, 0};

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ struct KeyCase {
   std::optional<uint8_t> Typed;
   std::vector<int> Bytes;
 };
+
+// Test listings name a case by its Name alone.
+void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.Name; }
 
 class KeyTranslation : public testing::TestWithParam<KeyCase> {};
 
