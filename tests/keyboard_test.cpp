@@ -28,7 +28,9 @@ struct KeyCase {
 };
 
 // Test listings name a case by its Name alone.
-void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.Name; }
+void PrintTo(const KeyCase& c, std::ostream* out) {
+  *out << c.Name;
+}
 
 class KeyTranslation : public testing::TestWithParam<KeyCase> {};
 

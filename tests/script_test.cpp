@@ -125,8 +125,8 @@ TEST(ScriptTest, TypedAsciiUsesTheUsKeys) {
   for (const Case& c :
        {Case{'a', Key::A, false}, Case{'Q', Key::Q, true}, Case{'1', Key::Digit1, false},
         Case{'!', Key::Digit1, true}, Case{')', Key::Digit0, true}, Case{' ', Key::Space, false},
-        Case{'?', Key::Slash, true}, Case{'_', Key::Minus, true},
-        Case{'"', Key::Digit2, true}, Case{'$', Key::Digit4, true}}) {
+        Case{'?', Key::Slash, true}, Case{'_', Key::Minus, true}, Case{'"', Key::Digit2, true},
+        Case{'$', Key::Digit4, true}}) {
     const auto stroke = UsKeyFor(c.Typed);
     ASSERT_TRUE(stroke) << c.Typed;
     EXPECT_EQ(stroke->Physical, c.Physical) << c.Typed;
