@@ -6,23 +6,15 @@
 #include <utility>
 #include <vector>
 
+#include "screen_test_support.h"
 #include "shell/graphics.h"
 #include "shell/stroke_font.h"
 
 namespace korvanex {
 namespace {
 
-using Pixels = std::set<std::pair<int, int>>;
-
-Pixels LitPixels() {
-  Pixels lit;
-  for (int y = 0; y < ScreenHeight; ++y) {
-    for (int x = 0; x < ScreenWidth; ++x) {
-      if (Screen().At(x, y) != 0) lit.insert({x, y});
-    }
-  }
-  return lit;
-}
+using testing::LitPixels;
+using testing::Pixels;
 
 // Every character the screens draw.
 std::string RequiredCharacters() {

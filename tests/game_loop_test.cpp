@@ -9,12 +9,15 @@
 #include "gameplay/level_setup.h"
 #include "gameplay_test_support.h"
 #include "objects/space_object.h"
+#include "screen_test_support.h"
 #include "ships/ship.h"
 #include "sound/sound.h"
 #include "store/stored_block.h"
 
 namespace korvanex {
 namespace {
+
+using testing::CountColour;
 
 // A turn of level 0 running with ship 0 (and ship 1 in the two-ship arrangements) placed.
 class FrameTest : public HostedTest {
@@ -361,13 +364,6 @@ class TurnTest : public HostedTest {
     host_.DownAt(tick, Key::LeftCtrl);
     for (int64_t t = tick + 1; t < tick + 200; t += 10) host_.PressAt(t, Key::Escape);
   }
-  static int CountPixels(int x1, int y1, int x2, int y2, int colour) {
-    int count = 0;
-    for (int y = y1; y <= y2; ++y) {
-      for (int x = x1; x <= x2; ++x) count += Screen().At(x, y) == colour;
-    }
-    return count;
-  }
 };
 
 TEST_F(TurnTest, GravityLevelOpensWithRingAndLetters) {
@@ -376,8 +372,8 @@ TEST_F(TurnTest, GravityLevelOpensWithRingAndLetters) {
   int ringPixels = 0;
   int letterPixels = 0;
   AtTick(44, [&] {
-    ringPixels = CountPixels(0, 0, 639, 466, 1);
-    letterPixels = CountPixels(60, 170, 560, 260, 15);
+    ringPixels = CountColour(0, 0, 639, 466, 1);
+    letterPixels = CountColour(60, 170, 560, 260, 15);
     SaveScreenForViewing("gravity_announcement");
   });
   bool framesRunning = false;
@@ -407,7 +403,7 @@ TEST_F(TurnTest, TakingTurnsEachTurnOpensWithThePlayerMessage) {
   int messagePixels = 0;
   bool waitingForKey = false;
   AtTick(30, [&] {
-    messagePixels = CountPixels(280, 195, 460, 300, 15);
+    messagePixels = CountColour(280, 195, 460, 300, 15);
     waitingForKey = !Game.TurnRunning;
     SaveScreenForViewing("player_message");
   });

@@ -11,12 +11,11 @@
 #include <utility>
 #include <vector>
 
+#include "screen_test_support.h"
 #include "shell/machine.h"
 
 namespace korvanex {
 namespace {
-
-using Pixels = std::set<std::pair<int, int>>;
 
 // A machine whose display cannot do graphics.
 class HostWithoutDisplay : public Host {
@@ -33,16 +32,8 @@ class HostWithoutDisplay : public Host {
   void ExitMessage(std::string_view) override {}
 };
 
-// Every pixel that is not colour 0.
-Pixels LitPixels() {
-  Pixels lit;
-  for (int y = 0; y < ScreenHeight; ++y) {
-    for (int x = 0; x < ScreenWidth; ++x) {
-      if (Screen().At(x, y) != 0) lit.insert({x, y});
-    }
-  }
-  return lit;
-}
+using testing::LitPixels;
+using testing::Pixels;
 
 class GraphicsTest : public ::testing::Test {
  protected:

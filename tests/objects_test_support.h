@@ -10,12 +10,14 @@
 #include "headless/virtual_host.h"
 #include "objects/object_update.h"
 #include "objects/space_object.h"
+#include "screen_test_support.h"
 #include "shell/graphics.h"
 #include "shell/machine.h"
 #include "shell/program.h"
 #include "shell/random.h"
 #include "ships/ship.h"
 #include "store/stored_block.h"
+#include "tick_test_support.h"
 
 namespace korvanex::testing {
 
@@ -63,22 +65,10 @@ class ObjectsTest : public ::testing::Test {
     return count;
   }
 
-  // Advances virtual time until the tick counter modulo `period` equals `remainder`.
-  [[nodiscard]] static bool WaitForTickPhase(uint32_t period, uint32_t remainder) {
-    for (int i = 0; i < 4000 && TickCount() % period != remainder; ++i) Delay(20);
-    return TickCount() % period == remainder;
-  }
-
   // Moves on to the next tick.
   static void NextTick() {
     const uint32_t start = TickCount();
     for (int i = 0; i < 100 && TickCount() == start; ++i) Delay(10);
-  }
-
-  static int CountPixels(int colour) {
-    int count = 0;
-    for (uint8_t pixel : Screen().Pixels) count += pixel == colour ? 1 : 0;
-    return count;
   }
 
   VirtualHost host_;

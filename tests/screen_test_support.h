@@ -3,7 +3,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "headless/captures.h"
 #include "headless/png_writer.h"
@@ -27,6 +29,25 @@ inline int CountLit(int x1, int y1, int x2, int y2) {
     for (int x = x1; x <= x2; ++x) count += Screen().At(x, y) != 0 ? 1 : 0;
   }
   return count;
+}
+
+// Pixels of the colour on the whole screen.
+inline int CountPixels(int colour) {
+  int count = 0;
+  for (const uint8_t pixel : Screen().Pixels) count += pixel == colour ? 1 : 0;
+  return count;
+}
+
+// Every pixel that is not colour 0, as (x, y).
+using Pixels = std::set<std::pair<int, int>>;
+inline Pixels LitPixels() {
+  Pixels lit;
+  for (int y = 0; y < ScreenHeight; ++y) {
+    for (int x = 0; x < ScreenWidth; ++x) {
+      if (Screen().At(x, y) != 0) lit.insert({x, y});
+    }
+  }
+  return lit;
 }
 
 // Writes the screen as a PNG into $KORVANEX_SCREEN_PICTURES when that is set, to look at by eye.

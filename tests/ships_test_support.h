@@ -9,6 +9,7 @@
 #include "gameplay/game_state.h"
 #include "headless/virtual_host.h"
 #include "objects/space_object.h"
+#include "screen_test_support.h"
 #include "shell/graphics.h"
 #include "shell/machine.h"
 #include "shell/program.h"
@@ -17,6 +18,7 @@
 #include "ships/ship.h"
 #include "sound/sound.h"
 #include "store/stored_block.h"
+#include "tick_test_support.h"
 
 namespace korvanex::testing {
 
@@ -39,13 +41,6 @@ class ShipsFixture : public ::testing::Test {
     DetachHost();
   }
 
-  // Advances virtual time until the tick counter modulo `period` equals `remainder`; false when the
-  // clock does not move.
-  [[nodiscard]] static bool WaitForTickPhase(uint32_t period, uint32_t remainder) {
-    for (int i = 0; i < 4000 && TickCount() % period != remainder; ++i) Delay(20);
-    return TickCount() % period == remainder;
-  }
-
   // A still object of the current player's list; null when none could be made.
   static SpaceObject* MakeObject(int x, int y, int size, int timer = 0) {
     CreateObject(x, y, size, Game.CurrentPlayer, timer);
@@ -61,12 +56,6 @@ class ShipsFixture : public ::testing::Test {
     SpaceObject* object = ObjectHead[player];
     for (int i = 0; i < n && object != nullptr; ++i) object = object->Next;
     return object;
-  }
-
-  static int CountPixels(int colour) {
-    int count = 0;
-    for (uint8_t pixel : Screen().Pixels) count += pixel == colour ? 1 : 0;
-    return count;
   }
 
   // Pixels of a colour in the square of half-width `reach` around (x, y): the playfield around a
