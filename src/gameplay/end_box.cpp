@@ -62,6 +62,7 @@ void RunSweep() {
   SetWriteMode(1);
   uint16_t position = 0;
   uint8_t phase = 0;
+  // Each sweep step sleeps 15 ms in the platform's Delay; the key test ends the sweep.
   do {
     if (position >= SweepFirst && position <= SweepLast) {
       const int x = (phase % 2 == 1) ? 600 - position : position;

@@ -94,6 +94,7 @@ void IntroPass(IntroCounters& counters) {
 }
 
 void RunIntroLoop(IntroCounters& counters) {
+  // Each pass sleeps 30 ms in the platform's Delay before it draws.
   do {
     IntroPass(counters);
   } while (!KeyPressed());
