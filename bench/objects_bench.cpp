@@ -5,7 +5,7 @@
 
 #include "gameplay/game_state.h"
 #include "headless/captures.h"
-#include "headless/png_writer.h"
+#include "frontend/png_writer.h"
 #include "headless/virtual_host.h"
 #include "objects/object_update.h"
 #include "objects/space_object.h"

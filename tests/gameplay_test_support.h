@@ -9,7 +9,7 @@
 
 #include "gameplay/game_loop.h"
 #include "headless/captures.h"
-#include "headless/png_writer.h"
+#include "frontend/png_writer.h"
 #include "headless/virtual_host.h"
 #include "shell/graphics.h"
 #include "shell/machine.h"

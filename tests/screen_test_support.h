@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "headless/captures.h"
-#include "headless/png_writer.h"
+#include "frontend/png_writer.h"
 #include "shell/graphics.h"
 
 namespace korvanex::testing {

@@ -6,8 +6,8 @@
 #include <numbers>
 #include <vector>
 
-#include "window/speaker_stream.h"
-#include "window/speaker_synth.h"
+#include "frontend/speaker_stream.h"
+#include "frontend/speaker_synth.h"
 
 namespace korvanex {
 namespace {

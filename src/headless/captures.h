@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "headless/png_writer.h"
+#include "frontend/png_writer.h"
 
 namespace korvanex {
 

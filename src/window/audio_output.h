@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "window/sdl_handles.h"
-#include "window/speaker_stream.h"
+#include "frontend/speaker_stream.h"
 
 namespace korvanex {
 

@@ -1,5 +1,5 @@
 // PNG output through libpng, 8-bit RGB without interlacing.
-#include "headless/png_writer.h"
+#include "frontend/png_writer.h"
 
 #include <png.h>
 

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "window/speaker_synth.h"
+#include "frontend/speaker_synth.h"
 
 namespace korvanex {
 

@@ -8,7 +8,7 @@
 #include <numbers>
 #include <span>
 
-#include "window/band_limited_edges.h"
+#include "frontend/band_limited_edges.h"
 
 namespace korvanex {
 
