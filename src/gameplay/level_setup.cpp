@@ -92,7 +92,7 @@ void SetUpLevel(int p) {
 std::string LevelText() {
   const int p = Game.CurrentPlayer;
   if (Game.RisikoLevel[p]) return "RISIKO";
-  return " " + IntToText(static_cast<uint16_t>(Game.Level[p]));
+  return std::string(" ").append(IntToText(static_cast<uint16_t>(Game.Level[p])));
 }
 
 void AdvanceLevelNumber(int p) {

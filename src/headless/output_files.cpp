@@ -14,7 +14,7 @@ namespace {
 
 std::filesystem::path TemporaryBeside(const std::filesystem::path& file) {
   std::filesystem::path temporary = file;
-  temporary.replace_filename("." + file.filename().string() + ".partial-" +
+  temporary.replace_filename(std::string(".").append(file.filename().string()) + ".partial-" +
                              std::to_string(::getpid()));
   return temporary;
 }

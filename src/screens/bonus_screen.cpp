@@ -62,7 +62,7 @@ void ShowBonus() {
   if (GameMode() >= 2) percent1 = HitPercent(1);
 
   MoveTo(0, 25);
-  OutText("+" + Number(RockCount(player) + 1) + "    * " + Number(percent0));
+  OutText(std::string("+").append(Number(RockCount(player) + 1)) + "    * " + Number(percent0));
   if (GameMode() > 0) {
     SetColor(14);
     OutTextXY(280, 0, IntToText(Game.Score[1]));

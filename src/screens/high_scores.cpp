@@ -39,7 +39,7 @@ void DrawRow(int place) {
   if ((entry.LevelMark & TwoShipsMark) != 0) level += RaisedTwo;
   OutTextXY(column + 208, y, level);
   OutTextXY(column + 245, y,
-            "(" + IntToText(entry.Day) + "." + IntToText(entry.Month) + "." +
+            std::string("(").append(IntToText(entry.Day)) + "." + IntToText(entry.Month) + "." +
                 IntToText(entry.Year) + ")");
 }
 

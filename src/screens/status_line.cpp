@@ -56,9 +56,10 @@ void DrawLeftHalf() {
   SetColor(12);
   OutText(ShipIcons(Game.Lives[0]));
   SetColor(15);
-  OutText(" " + IntToText(Game.Score[0]));
+  OutText(std::string(" ").append(IntToText(Game.Score[0])));
   const int percent = HitPercent(0);
-  if (percent > 0) OutText(" " + IntToText(static_cast<uint16_t>(percent)) + "%");
+  if (percent > 0)
+    OutText(std::string(" ").append(IntToText(static_cast<uint16_t>(percent))) + "%");
   SetColor(12);
   if (Game.BombReady[0]) OutText(std::string(" ") + BombIcon);
 }
