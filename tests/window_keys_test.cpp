@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "frontend/key_input.h"
+#include "frontend/key_map.h"
 #include "shell/keyboard.h"
-#include "window/key_input.h"
-#include "window/key_map.h"
 
 namespace korvanex {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <climits>
 
-#include "window/letterbox.h"
+#include "frontend/letterbox.h"
 
 namespace korvanex {
 namespace {

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "window/letterbox.h"
+#include "frontend/letterbox.h"
 
 namespace korvanex {
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "window/letterbox.h"
+#include "frontend/letterbox.h"
 #include "window/renderer_presenter.h"
 #include "window/surface_presenter.h"
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "frontend/letterbox.h"
 #include "shell/graphics.h"
-#include "window/letterbox.h"
 
 namespace korvanex {
 namespace {

@@ -6,10 +6,10 @@
 #include <memory>
 #include <string_view>
 
+#include "frontend/key_input.h"
 #include "shell/host.h"
 #include "shell/text_render.h"
 #include "window/audio_output.h"
-#include "window/key_input.h"
 #include "window/presenter.h"
 #include "window/sdl_handles.h"
 

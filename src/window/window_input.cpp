@@ -3,9 +3,9 @@
 
 #include <string>
 
+#include "frontend/key_map.h"
 #include "shell/cp437.h"
 #include "shell/machine.h"
-#include "window/key_map.h"
 #include "window/window_host.h"
 
 namespace korvanex {

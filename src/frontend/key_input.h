@@ -5,8 +5,8 @@
 #include <optional>
 #include <span>
 
+#include "frontend/key_map.h"
 #include "shell/keyboard.h"
-#include "window/key_map.h"
 
 namespace korvanex {
 
