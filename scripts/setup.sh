@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the game, its tests and benchmarks need, when any is missing.
+# Installs the Debian packages the game needs, when any is missing: with --play only what building
+# and playing takes; without it also what the tests, benchmarks and packaging take.
 set -euo pipefail
 
+# Building and playing.
 packages=(
   build-essential cmake pkg-config
-  libsdl2-dev libpng-dev libgtest-dev nlohmann-json3-dev libcxxopts-dev
-  xvfb xdotool x11-utils libx11-dev
+  libsdl2-dev libpng-dev nlohmann-json3-dev libcxxopts-dev
 )
+if [[ ${1:-} != --play ]]; then
+  # The tests (unit, window end to end under Xvfb), the benchmarks and the Debian package.
+  packages+=(
+    libgtest-dev xvfb xdotool x11-utils libx11-dev
+  )
+fi
 
 missing=()
 for package in "${packages[@]}"; do

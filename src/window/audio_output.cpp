@@ -13,8 +13,8 @@ constexpr int64_t MinimumPumpSpacingMicros = 2000;
 
 }  // namespace
 
-AudioOutput::AudioOutput() {
-  if (!audio_.Ready()) return;
+AudioOutput::AudioOutput(int volumePercent) : gain_(static_cast<float>(volumePercent) / 100.0f) {
+  if (!audio_.Ready() || volumePercent <= 0) return;
   // ALSA without a sound card lists nothing, and opening its default device would only fill the
   // terminal with the library's complaints: no device, no sound.
   const char* driver = SDL_GetCurrentAudioDriver();
@@ -55,6 +55,9 @@ void AudioOutput::Pump(int64_t nowMicros) {
   const int64_t queued = SDL_GetQueuedAudioSize(device_) / sizeof(float);
   samples_.clear();
   stream_.Fill(nowMicros, queued, samples_);
+  if (gain_ != 1.0f) {
+    for (float& sample : samples_) sample *= gain_;
+  }
   if (!samples_.empty()) {
     SDL_QueueAudio(device_, samples_.data(), static_cast<Uint32>(samples_.size() * sizeof(float)));
   }

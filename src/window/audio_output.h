@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "window/sdl_handles.h"
 #include "frontend/speaker_stream.h"
+#include "window/sdl_handles.h"
 
 namespace korvanex {
 
@@ -16,9 +16,9 @@ class AudioOutput {
   // While sound plays, Pump must run at least this often so the card never runs dry.
   static constexpr int64_t PumpIntervalMicros = 5000;
 
-  // Opens the default sound device (or SDL's disk writer when asked for); without one the game is
-  // silent and nothing fails.
-  AudioOutput();
+  // Opens the default sound device (or SDL's disk writer when asked for) at the player's loudness
+  // (0 to 100; 0 opens no device); without one the game is silent and nothing fails.
+  explicit AudioOutput(int volumePercent);
   ~AudioOutput();
   AudioOutput(const AudioOutput&) = delete;
   AudioOutput& operator=(const AudioOutput&) = delete;
@@ -35,6 +35,7 @@ class AudioOutput {
   SDL_AudioDeviceID device_ = 0;
   SpeakerStream stream_;
   std::vector<float> samples_;
+  float gain_ = 1.0f;
   int64_t lastPumpMicros_ = -PumpIntervalMicros;
 };
 

@@ -1,12 +1,65 @@
 // korvanex: the game in a desktop window.
+#include <iostream>
+
+#include "frontend/config.h"
 #include "shell/program.h"
 #include "store/stored_block.h"
+#include "window/command_line.h"
 #include "window/window_host.h"
 
-int main() {
-  korvanex::SetStoreFilePath(korvanex::DefaultStoreFilePath());
-  korvanex::WindowHost host;
+namespace {
+
+// The exit status of a command line that cannot be used.
+constexpr int BadCommandLineStatus = 2;
+
+// What the player changed in the window during the run is kept for the next one; what the command
+// line chose for this run only is not.
+void KeepPlayersChoices(const korvanex::WindowPlacement& atStart,
+                        const korvanex::WindowPlacement& atEnd, korvanex::GameSettings& kept) {
+  if (atEnd.Fullscreen != atStart.Fullscreen) kept.Fullscreen = atEnd.Fullscreen;
+  const bool resized = atEnd.Width != atStart.Width || atEnd.Height != atStart.Height;
+  if (resized && atEnd.Width > 0 && atEnd.Height > 0) {
+    kept.WindowWidth = atEnd.Width;
+    kept.WindowHeight = atEnd.Height;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  korvanex::WindowCommandLine commandLine;
+  try {
+    commandLine = korvanex::ParseWindowCommandLine(argc, argv);
+  } catch (const korvanex::CommandLineError& error) {
+    std::cerr << "korvanex: " << error.what() << '\n' << korvanex::WindowUsageLine() << '\n';
+    return BadCommandLineStatus;
+  }
+  using Request = korvanex::WindowCommandLine::Request;
+  if (commandLine.Asked == Request::Help) {
+    std::cout << korvanex::WindowHelpText();
+    return 0;
+  }
+  if (commandLine.Asked == Request::Version) {
+    std::cout << korvanex::WindowVersionText() << '\n';
+    return 0;
+  }
+
+  const std::filesystem::path configFile = korvanex::DefaultConfigFilePath();
+  korvanex::ConfigContents config = korvanex::LoadConfig(configFile, std::cerr);
+  korvanex::WindowOptions options;
+  options.Settings = config.Settings;
+  commandLine.Apply(options);
+  korvanex::SetStoreFilePath(options.Store ? *options.Store : korvanex::DefaultStoreFilePath());
+
+  korvanex::WindowHost host(options);
+  const auto placementAtStart = host.Placement();
   const int exitCode = korvanex::RunProgram(host);
   host.HoldExitMessage();
+  const auto placementAtEnd = host.Placement();
+  if (placementAtStart && placementAtEnd) {
+    KeepPlayersChoices(*placementAtStart, *placementAtEnd, config.Settings);
+  }
+  // A file that could not be read is not replaced by one that forgot what it held.
+  if (config.Readable) korvanex::SaveConfig(configFile, config, std::cerr);
   return exitCode;
 }

@@ -12,15 +12,6 @@
 namespace korvanex {
 namespace {
 
-// Room left for the window's title bar when choosing its first size.
-constexpr int TitleBarAllowance = 32;
-
-PictureRect FirstWindowSize() {
-  SDL_Rect usable{};
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return InitialWindowSize(0, 0);
-  return InitialWindowSize(usable.w, usable.h - TitleBarAllowance);
-}
-
 // A graphics card the desktop can render with (a DRM render node).
 bool HasGraphicsCard() {
   std::error_code error;
@@ -32,12 +23,11 @@ bool HasGraphicsCard() {
 
 }  // namespace
 
-std::unique_ptr<Presenter> Presenter::Open() {
+std::unique_ptr<Presenter> Presenter::Open(const WindowOptions& options) {
   // The window's own pixels are sent to the display directly, not through an emulated texture.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  const PictureRect size = FirstWindowSize();
-  SdlWindow window(SDL_CreateWindow("Korvanex", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                    size.Width, size.Height,
+  const WindowPlacement place = FirstWindowPlacement(options);
+  SdlWindow window(SDL_CreateWindow("Korvanex", place.X, place.Y, place.Width, place.Height,
                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
   if (!window) return nullptr;
   SDL_SetWindowMinimumSize(window.get(), 1, 1);
@@ -49,17 +39,33 @@ std::unique_ptr<Presenter> Presenter::Open() {
   }
   if (!presenter) presenter = SurfacePresenter::Create(window);
   if (!presenter) presenter = RendererPresenter::Create(window, RendererPresenter::Kind::Software);
-  if (presenter) presenter->Repaint();  // black until the program draws
+  if (!presenter) return nullptr;
+  if (place.Fullscreen) presenter->ToggleFullscreen();
+  presenter->Repaint();  // black until the program draws
   return presenter;
 }
 
 void Presenter::ToggleFullscreen() {
   const bool fullscreen = (SDL_GetWindowFlags(Window()) & SDL_WINDOW_FULLSCREEN) != 0;
+  if (!fullscreen) SDL_GetWindowSize(Window(), &windowedWidth_, &windowedHeight_);
   // A refusal changes nothing; the game goes on in the window it has.
   if (SDL_SetWindowFullscreen(Window(), fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
     return;
   // The mouse plays no part in the game: out of sight while the screen is all game.
   SDL_ShowCursor(fullscreen ? SDL_ENABLE : SDL_DISABLE);
+}
+
+WindowPlacement Presenter::Placement() const {
+  WindowPlacement placement;
+  placement.Fullscreen = (SDL_GetWindowFlags(Window()) & SDL_WINDOW_FULLSCREEN) != 0;
+  if (placement.Fullscreen) {
+    placement.Width = windowedWidth_;
+    placement.Height = windowedHeight_;
+  } else {
+    SDL_GetWindowPosition(Window(), &placement.X, &placement.Y);
+    SDL_GetWindowSize(Window(), &placement.Width, &placement.Height);
+  }
+  return placement;
 }
 
 int64_t Presenter::RefreshMicros() const {

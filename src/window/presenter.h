@@ -7,6 +7,7 @@
 
 #include "shell/text_render.h"
 #include "window/sdl_handles.h"
+#include "window/window_placement.h"
 
 namespace korvanex {
 
@@ -17,7 +18,7 @@ class Presenter {
 
   // Opens the window titled "Korvanex" with the best way of drawing into it this machine has;
   // nullptr when there is no display to open it on.
-  static std::unique_ptr<Presenter> Open();
+  static std::unique_ptr<Presenter> Open(const WindowOptions& options);
 
   virtual ~Presenter() = default;
   Presenter(const Presenter&) = delete;
@@ -33,6 +34,8 @@ class Presenter {
   void ToggleFullscreen();
   // The time between two refreshes of the display the window is on.
   int64_t RefreshMicros() const;
+  // Fullscreen or not, and the window's size in a window (also while fullscreen).
+  WindowPlacement Placement() const;
 
  protected:
   explicit Presenter(SdlWindow window) : window_(std::move(window)) {}
@@ -40,6 +43,9 @@ class Presenter {
 
  private:
   SdlWindow window_;
+  // The window's size before it last went fullscreen.
+  int windowedWidth_ = 0;
+  int windowedHeight_ = 0;
 };
 
 }  // namespace korvanex

@@ -31,7 +31,10 @@ std::tm LocalTime(std::chrono::system_clock::time_point when) {
 
 }  // namespace
 
-WindowHost::WindowHost() : keys_(Keyboard()), start_(std::chrono::steady_clock::now()) {
+WindowHost::WindowHost(const WindowOptions& options)
+    : audio_(options.Settings.Mute ? 0 : options.Settings.Volume),
+      keys_(Keyboard()),
+      start_(std::chrono::steady_clock::now()) {
   const auto wallNow = std::chrono::system_clock::now();
   const std::tm local = LocalTime(wallNow);
   const auto sinceSecond =
@@ -41,7 +44,7 @@ WindowHost::WindowHost() : keys_(Keyboard()), start_(std::chrono::steady_clock::
       (static_cast<int64_t>(local.tm_hour) * 3600 + local.tm_min * 60 + local.tm_sec) * 1000000 +
       sinceSecond.count();
   if (video_.Ready()) {
-    presenter_ = Presenter::Open();
+    presenter_ = Presenter::Open(options);
     if (presenter_) {
       refreshMicros_ = presenter_->RefreshMicros();
       SDL_StartTextInput();
@@ -50,6 +53,11 @@ WindowHost::WindowHost() : keys_(Keyboard()), start_(std::chrono::steady_clock::
 }
 
 WindowHost::~WindowHost() = default;
+
+std::optional<WindowPlacement> WindowHost::Placement() const {
+  if (!presenter_) return std::nullopt;
+  return presenter_->Placement();
+}
 
 int64_t WindowHost::NowMicros() {
   return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -

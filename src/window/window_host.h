@@ -4,12 +4,14 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "frontend/key_input.h"
 #include "shell/host.h"
 #include "shell/text_render.h"
 #include "window/audio_output.h"
+#include "window/command_line.h"
 #include "window/presenter.h"
 #include "window/sdl_handles.h"
 
@@ -19,7 +21,7 @@ namespace korvanex {
 
 class WindowHost : public Host {
  public:
-  WindowHost();
+  explicit WindowHost(const WindowOptions& options);
   ~WindowHost() override;
   WindowHost(const WindowHost&) = delete;
   WindowHost& operator=(const WindowHost&) = delete;
@@ -27,6 +29,8 @@ class WindowHost : public Host {
   // After the program ended: an exit message it wrote stays readable in the window for 3 seconds
   // or until a key.
   void HoldExitMessage();
+  // Fullscreen or not and the window's size as the player left them; nothing without a window.
+  std::optional<WindowPlacement> Placement() const;
 
   int64_t NowMicros() override;
   int64_t StartTimeOfDayMicros() override { return startTimeOfDayMicros_; }

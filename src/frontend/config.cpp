@@ -1,0 +1,259 @@
+// Reading and writing the settings file: one table names every setting, its type and its range.
+#include "frontend/config.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <span>
+#include <sstream>
+#include <system_error>
+#include <variant>
+
+namespace korvanex {
+namespace {
+
+struct SwitchSetting {
+  bool GameSettings::*Member;
+};
+struct NumberSetting {
+  int GameSettings::*Member;
+  int Lowest;
+  int Highest;
+};
+// One of a few words, such as a mode's name.
+struct WordSetting {
+  std::string GameSettings::*Member;
+  std::span<const std::string_view> Words;
+};
+
+struct Setting {
+  std::string_view Name;
+  std::variant<SwitchSetting, NumberSetting, WordSetting> Kind;
+  std::string_view Comment;
+};
+
+// Every setting, in the order the file lists them.
+const Setting Settings[] = {
+    {"fullscreen", SwitchSetting{&GameSettings::Fullscreen}, "the whole screen (yes) or a window"},
+    {"window_width", NumberSetting{&GameSettings::WindowWidth, 0, 16384},
+     "the window's size in pixels; 0 lets the game choose"},
+    {"window_height", NumberSetting{&GameSettings::WindowHeight, 0, 16384}, ""},
+    {"volume", NumberSetting{&GameSettings::Volume, 0, 100}, "the speaker's loudness, 0 to 100"},
+    {"mute", SwitchSetting{&GameSettings::Mute}, "no sound at all"},
+};
+
+std::string_view Trimmed(std::string_view text) {
+  const size_t first = text.find_first_not_of(" \t\r");
+  if (first == std::string_view::npos) return {};
+  const size_t last = text.find_last_not_of(" \t\r");
+  return text.substr(first, last - first + 1);
+}
+
+const Setting* FindSetting(std::string_view name) {
+  for (const Setting& setting : Settings) {
+    if (setting.Name == name) return &setting;
+  }
+  return nullptr;
+}
+
+// Stores the value's text in the setting; answers what was expected when it does not fit.
+std::optional<std::string> Assign(const Setting& setting, std::string_view value,
+                                  GameSettings& settings) {
+  struct Visitor {
+    std::string_view Value;
+    GameSettings& Settings;
+    std::optional<std::string> operator()(const SwitchSetting& kind) const {
+      if (Value == "yes" || Value == "true" || Value == "on" || Value == "1") {
+        Settings.*kind.Member = true;
+      } else if (Value == "no" || Value == "false" || Value == "off" || Value == "0") {
+        Settings.*kind.Member = false;
+      } else {
+        return "yes or no";
+      }
+      return std::nullopt;
+    }
+    std::optional<std::string> operator()(const NumberSetting& kind) const {
+      int number = 0;
+      const auto [end, error] = std::from_chars(Value.data(), Value.data() + Value.size(), number);
+      if (Value.empty() || error != std::errc{} || end != Value.data() + Value.size() ||
+          number < kind.Lowest || number > kind.Highest) {
+        return "a whole number from " + std::to_string(kind.Lowest) + " to " +
+               std::to_string(kind.Highest);
+      }
+      Settings.*kind.Member = number;
+      return std::nullopt;
+    }
+    std::optional<std::string> operator()(const WordSetting& kind) const {
+      std::string expected;
+      for (const std::string_view word : kind.Words) {
+        if (word == Value) {
+          Settings.*kind.Member = std::string(word);
+          return std::nullopt;
+        }
+        expected += expected.empty() ? "" : ", ";
+        expected += word;
+      }
+      return "one of " + expected;
+    }
+  };
+  return std::visit(Visitor{value, settings}, setting.Kind);
+}
+
+std::string ValueText(const Setting& setting, const GameSettings& settings) {
+  struct Visitor {
+    const GameSettings& Settings;
+    std::string operator()(const SwitchSetting& kind) const {
+      return Settings.*kind.Member ? "yes" : "no";
+    }
+    std::string operator()(const NumberSetting& kind) const {
+      return std::to_string(Settings.*kind.Member);
+    }
+    std::string operator()(const WordSetting& kind) const { return Settings.*kind.Member; }
+  };
+  return std::visit(Visitor{settings}, setting.Kind);
+}
+
+std::filesystem::path HomeFolder() {
+  if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') return home;
+  if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr && entry->pw_dir != nullptr) {
+    return entry->pw_dir;
+  }
+  return {};
+}
+
+// The whole text to a temporary file beside the target, then renamed over it: a crash leaves the
+// old file or the new one, never half of one.
+std::optional<std::string> WriteWhole(const std::filesystem::path& file, const std::string& text) {
+  const std::filesystem::path temporary =
+      file.parent_path() / std::string(".").append(file.filename().string()).append(".new");
+  FILE* output = std::fopen(temporary.c_str(), "wb");
+  if (output == nullptr) return std::strerror(errno);
+  const bool written = std::fwrite(text.data(), 1, text.size(), output) == text.size() &&
+                       std::fflush(output) == 0 && ::fsync(::fileno(output)) == 0;
+  const int writeError = errno;
+  if (std::fclose(output) != 0 || !written) {
+    std::remove(temporary.c_str());
+    return std::strerror(written ? errno : writeError);
+  }
+  if (std::rename(temporary.c_str(), file.c_str()) != 0) {
+    const int renameError = errno;
+    std::remove(temporary.c_str());
+    return std::strerror(renameError);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::filesystem::path DefaultConfigFilePath() {
+  std::filesystem::path config;
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/') {
+    config = xdg;  // the base directory standard ignores relative paths
+  } else {
+    const std::filesystem::path home = HomeFolder();
+    if (home.empty()) return {};
+    config = home / ".config";
+  }
+  return config / "korvanex" / "korvanex.conf";
+}
+
+ConfigContents ParseConfig(std::string_view text, std::string_view source, std::ostream& problems) {
+  ConfigContents contents;
+  int lineNumber = 0;
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    const std::string_view rawLine = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    ++lineNumber;
+    const std::string_view line = Trimmed(rawLine);
+    if (line.empty() || line.front() == '#') continue;
+    const auto report = [&](const std::string& what) {
+      problems << "korvanex: " << source << ':' << lineNumber << ": " << what << " (ignored)\n";
+    };
+    const size_t equals = line.find('=');
+    if (equals == std::string_view::npos) {
+      report("not a 'name = value' line");
+      continue;
+    }
+    const std::string_view name = Trimmed(line.substr(0, equals));
+    const std::string_view value = Trimmed(line.substr(equals + 1));
+    const Setting* setting = FindSetting(name);
+    if (setting == nullptr) {
+      report("unknown setting '" + std::string(name) + "'");
+      contents.UnknownLines.emplace_back(line);
+      continue;
+    }
+    if (const auto expected = Assign(*setting, value, contents.Settings)) {
+      report(std::string(name) + " '" + std::string(value) + "': expected " + *expected);
+    }
+  }
+  return contents;
+}
+
+std::string ConfigText(const GameSettings& settings, const std::vector<std::string>& unknownLines) {
+  std::string text =
+      "# Korvanex's settings, written when the game ends: one 'name = value' a line.\n";
+  for (const Setting& setting : Settings) {
+    if (!setting.Comment.empty()) {
+      text += "# ";
+      text += setting.Comment;
+      text += '\n';
+    }
+    text += setting.Name;
+    text += " = ";
+    text += ValueText(setting, settings);
+    text += '\n';
+  }
+  if (!unknownLines.empty()) text += "# Not known to this version of the game:\n";
+  for (const std::string& line : unknownLines) text += line + '\n';
+  return text;
+}
+
+ConfigContents LoadConfig(const std::filesystem::path& file, std::ostream& problems) {
+  std::error_code error;
+  if (file.empty() || !std::filesystem::exists(file, error)) {
+    if (!error) return {};
+  }
+  std::ifstream input(file, std::ios::binary);
+  std::stringstream text;
+  if (input) text << input.rdbuf();
+  if (!input || input.bad() || std::filesystem::is_directory(file, error)) {
+    problems << "korvanex: cannot read " << file.string() << "; the settings are the defaults\n";
+    ConfigContents contents;
+    contents.Readable = false;
+    return contents;
+  }
+  return ParseConfig(text.str(), file.string(), problems);
+}
+
+bool SaveConfig(const std::filesystem::path& file, const ConfigContents& contents,
+                std::ostream& problems) {
+  if (file.empty()) return false;
+  const std::string text = ConfigText(contents.Settings, contents.UnknownLines);
+  {
+    std::ifstream existing(file, std::ios::binary);
+    std::stringstream old;
+    if (existing && (old << existing.rdbuf()) && old.str() == text) return true;
+  }
+  std::error_code error;
+  std::filesystem::create_directories(file.parent_path(), error);
+  std::optional<std::string> failure;
+  if (error) {
+    failure = error.message();
+  } else {
+    failure = WriteWhole(file, text);
+  }
+  if (!failure) return true;
+  problems << "korvanex: cannot write the settings to " << file.string() << ": " << *failure
+           << '\n';
+  return false;
+}
+
+}  // namespace korvanex
