@@ -175,7 +175,11 @@ TEST(ConfigFile, AFailedWriteIsReportedAndTouchesNothingElse) {
   EXPECT_FALSE(SaveConfig(folder / "korvanex.conf", {}, problems));
   EXPECT_NE(problems.str().find("cannot write the settings"), std::string::npos) << problems.str();
   EXPECT_TRUE(std::filesystem::is_directory(folder / "korvanex.conf"));
-  EXPECT_FALSE(std::filesystem::exists(folder / ".korvanex.conf.new"));
+  int entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+    ++entries;
+  }
+  EXPECT_EQ(entries, 3);  // blocker, highscores.dat and the folder
 }
 
 TEST(ConfigFile, AnUnchangedFileIsNotRewritten) {

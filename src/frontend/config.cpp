@@ -4,17 +4,16 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <charconv>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <optional>
 #include <span>
 #include <sstream>
 #include <system_error>
 #include <variant>
+
+#include "store/atomic_file.h"
 
 namespace korvanex {
 namespace {
@@ -128,28 +127,6 @@ std::filesystem::path HomeFolder() {
   return {};
 }
 
-// The whole text to a temporary file beside the target, then renamed over it: a crash leaves the
-// old file or the new one, never half of one.
-std::optional<std::string> WriteWhole(const std::filesystem::path& file, const std::string& text) {
-  const std::filesystem::path temporary =
-      file.parent_path() / std::string(".").append(file.filename().string()).append(".new");
-  FILE* output = std::fopen(temporary.c_str(), "wb");
-  if (output == nullptr) return std::strerror(errno);
-  const bool written = std::fwrite(text.data(), 1, text.size(), output) == text.size() &&
-                       std::fflush(output) == 0 && ::fsync(::fileno(output)) == 0;
-  const int writeError = errno;
-  if (std::fclose(output) != 0 || !written) {
-    std::remove(temporary.c_str());
-    return std::strerror(written ? errno : writeError);
-  }
-  if (std::rename(temporary.c_str(), file.c_str()) != 0) {
-    const int renameError = errno;
-    std::remove(temporary.c_str());
-    return std::strerror(renameError);
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 std::filesystem::path DefaultConfigFilePath() {
@@ -242,17 +219,12 @@ bool SaveConfig(const std::filesystem::path& file, const ConfigContents& content
     std::stringstream old;
     if (existing && (old << existing.rdbuf()) && old.str() == text) return true;
   }
-  std::error_code error;
-  std::filesystem::create_directories(file.parent_path(), error);
-  std::optional<std::string> failure;
-  if (error) {
-    failure = error.message();
-  } else {
-    failure = WriteWhole(file, text);
-  }
+  AtomicWriteOptions options;
+  options.CreateFolders = true;
+  const std::optional<FileError> failure = WriteFileAtomically(
+      file, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), options);
   if (!failure) return true;
-  problems << "korvanex: cannot write the settings to " << file.string() << ": " << *failure
-           << '\n';
+  problems << "korvanex: cannot write the settings: " << failure->Message() << '\n';
   return false;
 }
 
