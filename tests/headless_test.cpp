@@ -306,7 +306,7 @@ TEST_F(RunnerBinaryTest, IntroWithAKeyRunsToANormalExit) {
 
   const std::string text = ReadFile("t.txt");
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 25);
-  EXPECT_NE(text.find("Freeware"), std::string::npos);
+  EXPECT_NE(text.find("MIT-Lizenz"), std::string::npos);
   EXPECT_EQ(ReadFile("d.bin").size(), 4000u);
   EXPECT_EQ(ReadFile("g.bin").size(), 307200u);  // the title screen
   const std::string png = ReadFile("p.png");

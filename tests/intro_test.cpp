@@ -57,10 +57,14 @@ class IntroTest : public ::testing::Test {
   VirtualHost host_;
 };
 
-TEST_F(IntroTest, NoticeIsExactly107CharactersNamingTheGame) {
+TEST_F(IntroTest, NoticeIsExactly107CharactersNamingTheGameAndItsLicence) {
   EXPECT_EQ(NoticeText.size(), 107u);
   EXPECT_NE(NoticeText.find("Korvanex"), std::string_view::npos);
   EXPECT_NE(NoticeText.find("1.0"), std::string_view::npos);
+  // The game is MIT-licensed: the notice allows what the licence allows, and forbids nothing.
+  EXPECT_NE(NoticeText.find("MIT-Lizenz"), std::string_view::npos);
+  EXPECT_NE(NoticeText.find("Ver\x84ndern"), std::string_view::npos);  // code page 437
+  EXPECT_EQ(NoticeText.find("verboten"), std::string_view::npos);
 }
 
 TEST_F(IntroTest, BlockLettersFollowTheShapeBitsInRandomBrightColours) {

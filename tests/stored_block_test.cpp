@@ -252,6 +252,43 @@ TEST_F(StoredBlockTest, TheRunStartsWithTheBlockTheStoreFileHolds) {
   EXPECT_EQ(Stored, block);
 }
 
+// Store files sealed with the notice of the first release still pass; the next write seals them
+// with today's notice. A file sealed with any other text fails.
+TEST_F(StoredBlockTest, AFileSealedWithTheFormerNoticeIsAcceptedAndResealed) {
+  ASSERT_EQ(FormerNoticeText.size(), 107u);
+  ASSERT_NE(FormerNoticeText, NoticeText);
+  StoredBlock block = InitialStoredBlock();
+  block.Entries[0].Points = 30000;
+  const auto writeSealedWith = [&](std::string_view notice) {
+    block.Checksum = StoredBlockChecksum(400, StoreFileHead(), notice, block);
+    const auto bytes = StoreFileBytes(block);
+    std::filesystem::create_directories(file_.parent_path());
+    WriteBytes(file_, {bytes.begin(), bytes.end()});
+  };
+  writeSealedWith(std::string(107, 'x'));
+  NewRun();
+  EXPECT_FALSE(CheckStoredBlock(false));
+
+  writeSealedWith(FormerNoticeText);
+  NewRun();
+  EXPECT_TRUE(CheckStoredBlock(false));
+  EXPECT_EQ(Stored, block);
+  // Unchanged, the file stays as it is.
+  NewRun();
+  EXPECT_TRUE(CheckStoredBlock(false));
+  EXPECT_EQ(StoredBlock::FromBytes(*ReadStoreFile(file_).Block).Checksum, block.Checksum);
+
+  Stored.Entries[1].Points = 20000;
+  ASSERT_TRUE(CheckStoredBlock(true));
+  const StoredBlock written = StoredBlock::FromBytes(*ReadStoreFile(file_).Block);
+  EXPECT_EQ(written.Entries[1].Points, 20000);
+  EXPECT_EQ(written.Checksum, StoredBlockChecksum(400, StoreFileHead(), NoticeText, written));
+  EXPECT_NE(written.Checksum, StoredBlockChecksum(400, StoreFileHead(), FormerNoticeText, written));
+  NewRun();
+  EXPECT_TRUE(CheckStoredBlock(false));
+  EXPECT_EQ(Stored.Entries[1].Points, 20000);
+}
+
 TEST_F(StoredBlockTest, UnknownSettingsFallBackToTheFirstBuiltOnes) {
   StoredBlock block = InitialStoredBlock();
   block.SoundLevel = 200;

@@ -22,8 +22,8 @@ namespace korvanex {
 namespace {
 
 constexpr char NoticeCharacters[] =
-    "Korvanex Version 1.0 ist Freeware: Kopieren und Weitergeben erw\x81nscht, Verkauf und "
-    "Ver\x84ndern verboten. *** ";
+    "Korvanex Version 1.0 steht unter der MIT-Lizenz: Kopieren, Ver\x84ndern, Weitergeben und "
+    "Verkauf erlaubt. *** ";
 static_assert(sizeof(NoticeCharacters) - 1 == NoticeLength);
 
 constexpr uint8_t LockBits = FlagInsert | FlagCapsLock | FlagNumLock;

@@ -3,7 +3,19 @@
 
 #include <algorithm>
 
+#include "shell/program.h"
+
 namespace korvanex {
+namespace {
+
+constexpr char FormerNoticeCharacters[] =
+    "Korvanex Version 1.0 ist Freeware: Kopieren und Weitergeben erw\x81nscht, Verkauf und "
+    "Ver\x84ndern verboten. *** ";
+static_assert(sizeof(FormerNoticeCharacters) - 1 == NoticeLength);
+
+}  // namespace
+
+constinit const std::string_view FormerNoticeText(FormerNoticeCharacters, NoticeLength);
 
 uint32_t StoredBlockChecksum(uint64_t fileLength, std::span<const uint8_t> fileHead,
                              std::string_view notice, const StoredBlock& block) {
@@ -19,6 +31,12 @@ uint32_t StoredBlockChecksum(uint64_t fileLength, std::span<const uint8_t> fileH
     sum += entry.Day;
   }
   return sum;
+}
+
+bool StoredBlockChecksumMatches(uint64_t fileLength, std::span<const uint8_t> fileHead,
+                                const StoredBlock& block) {
+  return StoredBlockChecksum(fileLength, fileHead, NoticeText, block) == block.Checksum ||
+         StoredBlockChecksum(fileLength, fileHead, FormerNoticeText, block) == block.Checksum;
 }
 
 }  // namespace korvanex

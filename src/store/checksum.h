@@ -19,4 +19,13 @@ inline constexpr int ChecksumHeadWords = 25;
 uint32_t StoredBlockChecksum(uint64_t fileLength, std::span<const uint8_t> fileHead,
                              std::string_view notice, const StoredBlock& block);
 
+// The notice of the first release (107 characters, code page 437): store files sealed with it are
+// still accepted; the next write seals them with today's notice.
+extern const std::string_view FormerNoticeText;
+
+// Whether the block's Checksum is the sum over a file of that length and head with today's notice
+// or the former one.
+bool StoredBlockChecksumMatches(uint64_t fileLength, std::span<const uint8_t> fileHead,
+                                const StoredBlock& block);
+
 }  // namespace korvanex

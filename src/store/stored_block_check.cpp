@@ -54,7 +54,7 @@ bool CheckStoredBlock(bool seal) {
   if (!seal) {
     // A store file that cannot be read at all is not checked; the run keeps the built-in block.
     if (!view.Readable) return true;
-    return StoredBlockChecksum(view.Length, view.Head, NoticeText, Stored) == Stored.Checksum;
+    return StoredBlockChecksumMatches(view.Length, view.Head, Stored);
   }
   Stored.Checksum = NeedsWholeRewrite(view)
                         ? StoredBlockChecksum(StoreFileSize, StoreFileHead(), NoticeText, Stored)
