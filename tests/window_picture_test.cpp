@@ -62,39 +62,164 @@ TEST_F(WindowPictureScaler, TextPictureFillsTheSameFourToThreePlaceWithBlackBars
   Window window(1000, 600);
   scaler.Draw(picture, 640, 400, window.Target());
   const PictureRect place = LetterboxRect(1000, 600);  // 800 x 600 at x 100
-  EXPECT_EQ(window.At(place.X - 1, 300), 0x100U);
+  EXPECT_EQ(window.At(place.X - 2, 300), 0x100U);
   EXPECT_EQ(window.At(place.X, 0), 0x10FU);
   EXPECT_EQ(window.At(place.X + place.Width - 1, 599), 0x10FU);
-  EXPECT_EQ(window.At(place.X + place.Width, 300), 0x100U);
+  EXPECT_EQ(window.At(place.X + place.Width + 1, 300), 0x100U);
   EXPECT_EQ(window.At(0, 0), 0x100U);
 }
 
-TEST_F(WindowPictureScaler, RedrawsOnlyTheChangedBandsAndMatchesAFullDraw) {
-  std::vector<uint8_t> picture = Checkers(640, 480);
-  Window window(1000, 700);  // not a whole multiple
-  scaler.Draw(picture, 640, 480, window.Target());
-  picture[100 * 640 + 200] = 9;  // one pixel
-  picture[470 * 640 + 639] = 3;  // the bottom right corner
-  const auto changed = scaler.Draw(picture, 640, 480, window.Target());
-  ASSERT_EQ(changed.size(), 2U);
-  for (const PictureRect& rect : changed) {
-    EXPECT_LE(rect.Width, 5);
-    EXPECT_LE(rect.Height, PictureScaler::BandRows * 2);
+TEST_F(WindowPictureScaler, RedrawsOnlyTheChangedTilesAndMatchesAFullDraw) {
+  struct Case {
+    Scaling Mode;
+    int Width, Height;
+  };
+  const Case cases[] = {{Scaling::Sharp, 1000, 700},  {Scaling::Sharp, 1920, 1080},
+                        {Scaling::Nearest, 1000, 700}, {Scaling::Integer, 1920, 1080},
+                        {Scaling::Sharp, 1280, 960},  {Scaling::Sharp, 3840, 2160}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.Mode) << " " << c.Width << "x" << c.Height);
+    std::vector<uint8_t> picture = Checkers(640, 480);
+    scaler.SetScaling(c.Mode);
+    Window window(c.Width, c.Height);
+    scaler.Draw(picture, 640, 480, window.Target());
+    picture[100 * 640 + 200] = 9;  // one pixel
+    picture[470 * 640 + 639] = 3;  // the bottom right corner
+    for (int x = 300; x < 340; ++x) picture[250 * 640 + x] = 12;  // a line across four tiles
+    const auto changed = scaler.Draw(picture, 640, 480, window.Target());
+    ASSERT_EQ(changed.size(), 3U);
+    const PictureRect place = PicturePlace(c.Mode, c.Width, c.Height);
+    const double scale = place.Width / 640.0;
+    for (const PictureRect& rect : changed) {
+      EXPECT_LE(rect.Width, 4 * PictureScaler::TileWidth * scale + 2);
+      EXPECT_LE(rect.Height, scale + 2);
+    }
+    // The same as drawing the new picture from scratch.
+    PictureScaler fresh;
+    fresh.SetPalette(TestPalette());
+    fresh.SetScaling(c.Mode);
+    Window reference(c.Width, c.Height);
+    fresh.Draw(picture, 640, 480, reference.Target());
+    EXPECT_EQ(window.Pixels, reference.Pixels);
+    // Nothing changed: nothing to send.
+    EXPECT_TRUE(scaler.Draw(picture, 640, 480, window.Target()).empty());
   }
-  // The same as drawing the new picture from scratch.
-  PictureScaler fresh;
-  fresh.SetPalette(TestPalette());
-  Window reference(1000, 700);
-  fresh.Draw(picture, 640, 480, reference.Target());
-  EXPECT_EQ(window.Pixels, reference.Pixels);
-  // Nothing changed: nothing to send.
-  EXPECT_TRUE(scaler.Draw(picture, 640, 480, window.Target()).empty());
+}
+
+// The colour index a test pixel shows, or -1 for a mix of two.
+int IndexOf(uint32_t pixel) {
+  return pixel >= 0x100 && pixel <= 0x10F ? static_cast<int>(pixel - 0x100) : -1;
+}
+
+TEST_F(WindowPictureScaler, SharpScalingKeepsPixelsEvenAndMixesOnlyTheirEdges) {
+  // Single-pixel stripes of colours 0 and 15, the hardest case, at 2.25 times (fullscreen
+  // 1920 x 1080) and a little over once.
+  for (const auto& [width, height] : {std::pair{1920, 1080}, std::pair{700, 525}}) {
+    std::vector<uint8_t> picture(640 * 480);
+    for (int y = 0; y < 480; ++y) {
+      for (int x = 0; x < 640; ++x) picture[y * 640 + x] = ((x + y) % 2) * 15;
+    }
+    Window window(width, height);
+    scaler.Draw(picture, 640, 480, window.Target());
+    const PictureRect place = LetterboxRect(width, height);
+    const double scale = place.Width / 640.0;
+    const int y = place.Y + place.Height / 2;
+    std::vector<int> pureColumns(640, 0);
+    int previous = 0;
+    for (int x = place.X; x < place.X + place.Width; ++x) {
+      const int index = IndexOf(window.At(x, y));
+      // Never two mixed pixels side by side: an edge is at most one pixel wide.
+      EXPECT_FALSE(index < 0 && previous < 0) << width << " at " << x;
+      previous = index;
+      if (index >= 0) ++pureColumns[(x - place.X) * 640 / place.Width];
+      // A mix lies between the two colours.
+      const uint32_t low = window.At(x, y) & 0xFF;
+      EXPECT_TRUE(index >= 0 || (low > 0x00 && low < 0x0F)) << width << " at " << x;
+    }
+    // Every picture column keeps whole pixels of its own: its width less at most the two mixed
+    // edge pixels.
+    for (int column = 0; column < 640; ++column) {
+      EXPECT_GE(pureColumns[column], static_cast<int>(scale) - 1) << width << " col " << column;
+    }
+  }
+  // At a whole multiple nothing is mixed.
+  std::vector<uint8_t> stripes(640 * 480);
+  for (size_t i = 0; i < stripes.size(); ++i) stripes[i] = static_cast<uint8_t>((i % 2) * 15);
+  Window exact(1920, 1440);
+  scaler.Draw(stripes, 640, 480, exact.Target());
+  for (uint32_t pixel : exact.Pixels) ASSERT_GE(IndexOf(pixel), 0);
+}
+
+TEST_F(WindowPictureScaler, IntegerAndNearestScalingNeverMix) {
+  std::vector<uint8_t> picture = Checkers(640, 480);
+  picture[0] = 5;
+  for (const Scaling mode : {Scaling::Integer, Scaling::Nearest}) {
+    scaler.SetScaling(mode);
+    Window window(1920, 1080);
+    scaler.Draw(picture, 640, 480, window.Target());
+    const PictureRect place = PicturePlace(mode, 1920, 1080);
+    for (int y = place.Y; y < place.Y + place.Height; y += 3) {
+      for (int x = place.X; x < place.X + place.Width; x += 3) {
+        const size_t source = static_cast<size_t>((y - place.Y) * 480 / place.Height) * 640 +
+                              (x - place.X) * 640 / place.Width;
+        ASSERT_EQ(IndexOf(window.At(x, y)), picture[source]) << x << "," << y;
+      }
+    }
+  }
+  // Integer: twice the screen in the middle of 1920 x 1080, bars on all four sides.
+  EXPECT_EQ(PicturePlace(Scaling::Integer, 1920, 1080), (PictureRect{320, 60, 1280, 960}));
+  EXPECT_EQ(PicturePlace(Scaling::Integer, 1280, 960), (PictureRect{0, 0, 1280, 960}));
+  EXPECT_EQ(PicturePlace(Scaling::Integer, 600, 400), LetterboxRect(600, 400));
+}
+
+TEST_F(WindowPictureScaler, FrameInColourEightSurroundsThePictureInTheBarsOnly) {
+  const std::vector<uint8_t> picture(640 * 480, 1);
+  struct Case {
+    Scaling Mode;
+    int Width, Height;
+    bool Frame;
+  };
+  const Case cases[] = {{Scaling::Integer, 1920, 1080, true}, {Scaling::Sharp, 1920, 1080, true},
+                        {Scaling::Sharp, 1000, 1000, true},   {Scaling::Sharp, 1280, 960, true},
+                        {Scaling::Integer, 1920, 1080, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.Mode) << " " << c.Width << "x"
+                                    << c.Height << " frame " << c.Frame);
+    scaler.SetScaling(c.Mode);
+    scaler.SetFrame(c.Frame);
+    Window window(c.Width, c.Height);
+    scaler.Draw(picture, 640, 480, window.Target());
+    const PictureRect p = PicturePlace(c.Mode, c.Width, c.Height);
+    int grey = 0;
+    for (int y = 0; y < c.Height; ++y) {
+      for (int x = 0; x < c.Width; ++x) {
+        const bool inside = x >= p.X && x < p.X + p.Width && y >= p.Y && y < p.Y + p.Height;
+        const bool onFrame = !inside && x >= p.X - 1 && x <= p.X + p.Width && y >= p.Y - 1 &&
+                             y <= p.Y + p.Height;
+        const int index = IndexOf(window.At(x, y));
+        if (inside) {
+          ASSERT_EQ(index, 1) << x << "," << y;  // the picture is never drawn over
+        } else if (onFrame && c.Frame) {
+          ASSERT_EQ(index, 8) << x << "," << y;
+          ++grey;
+        } else {
+          ASSERT_EQ(index, 0) << x << "," << y;
+        }
+      }
+    }
+    if (c.Frame && p.Width < c.Width) {
+      EXPECT_GE(grey, 2 * p.Height);
+    }
+    if (p.Width == c.Width && p.Height == c.Height) {
+      EXPECT_EQ(grey, 0);
+    }
+  }
 }
 
 TEST_F(WindowPictureScaler, ResizeSwitchOfPictureAndInvalidateRedrawEverything) {
   const std::vector<uint8_t> graphics = Checkers(640, 480);
   const std::vector<uint8_t> text = Checkers(640, 400);
-  Window small(320, 240);
+  Window small(640, 480);
   scaler.Draw(graphics, 640, 480, small.Target());
   Window large(1600, 1200);
   EXPECT_EQ(scaler.Draw(graphics, 640, 480, large.Target()).size(), 1U);

@@ -1,11 +1,14 @@
-// Tests of the window's speaker sound: pitch, band-limiting, fades, clicks and step timing.
+// Tests of the window's speaker sound: pitch, band-limiting, fades, clicks, timing and hand-over.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <span>
+#include <thread>
 #include <vector>
 
+#include "frontend/single_producer_queue.h"
 #include "frontend/speaker_stream.h"
 #include "frontend/speaker_synth.h"
 
@@ -188,81 +191,207 @@ TEST(WindowSpeakerSynth, ClickBurstIsAShortCrackle) {
             *std::max_element(gaps.begin(), gaps.end()));
 }
 
+// The sound card's thread as SDL runs it: a pull of one buffer every buffer's time, on a card whose
+// clock may run a little fast or slow against the program's.
+class CardPulls {
+ public:
+  static constexpr int Buffer = 256;
+  explicit CardPulls(SpeakerStream& stream, int64_t startMicros, double clockRatio = 1.0)
+      : stream_(stream), start_(startMicros), ratio_(clockRatio) {}
+  // Every pull due by nowMicros, appended to Samples.
+  void RunUntil(int64_t nowMicros) {
+    for (;;) {
+      const auto at = start_ + static_cast<int64_t>(pulls_ * Buffer * 1e6 / Rate / ratio_);
+      if (at > nowMicros) return;
+      const size_t begin = Samples.size();
+      Samples.resize(begin + Buffer);
+      stream_.Pull(at, std::span<float>(Samples).subspan(begin));
+      PullMicros.push_back(at);
+      ++pulls_;
+    }
+  }
+  std::vector<float> Samples;
+  std::vector<int64_t> PullMicros;
+
+ private:
+  SpeakerStream& stream_;
+  int64_t start_;
+  double ratio_;
+  int64_t pulls_ = 0;
+};
+
+// The first sample at or after `from` that is not exactly 0.
+size_t FirstSound(const std::vector<float>& samples, size_t from = 0) {
+  for (size_t i = from; i < samples.size(); ++i) {
+    if (samples[i] != 0.0F) return i;
+  }
+  return samples.size();
+}
+
 TEST(WindowSpeakerStream, EachPitchStepLastsExactlyOneTick) {
-  // A siren-like sequence of steps, one per BIOS tick, as the game loop plays them.
+  // A siren-like sequence of steps, one per BIOS tick, as the game loop plays them; the card's
+  // pulls fall anywhere between them.
   const int64_t tickMicros = 65536LL * 1000000 / 1193182;
   const int steps[] = {4600, 4400, 4200, 4200, 4400, 5100};
   SpeakerStream stream;
-  std::vector<float> out;
+  CardPulls card(stream, 1000000 - 1234);
   int64_t now = 1000000;
+  card.RunUntil(now);
+  const size_t startSample = card.Samples.size();
   for (int hz : steps) {
     stream.Tone(now, hz);
-    // The front end tops the card up every few milliseconds while it waits.
-    for (int64_t t = now; t < now + tickMicros; t += 4000) {
-      const int64_t queued = static_cast<int64_t>(out.size()) -
-                             (t - 1000000) * Rate / 1000000;  // a card playing in real time
-      stream.Fill(t, std::max<int64_t>(queued, 0), out);
-    }
     now += tickMicros;
+    card.RunUntil(now);
   }
   stream.Tone(now, 0);
-  stream.Fill(now + 100000, 0, out);
-  // The first step starts one lead after it was set; each lasts one tick.
-  const size_t lead = SpeakerStream::LeadMicros * Rate / 1000000;
-  const size_t tick = static_cast<size_t>(tickMicros * Rate / 1000000);
+  card.RunUntil(now + 100000);
+  const std::vector<float>& out = card.Samples;
+  // The first step sounds within the pull after it was set; each lasts one tick.
+  const size_t first = FirstSound(out, startSample);
+  ASSERT_LT(first, startSample + CardPulls::Buffer);
+  const auto tick = static_cast<size_t>(tickMicros * Rate / 1000000);
   for (size_t i = 0; i < std::size(steps); ++i) {
     if (i > 0 && steps[i] == steps[i - 1]) continue;
     // Compare this step's pitch with its neighbours' inside each step, away from the boundaries.
-    const size_t begin = lead + i * tick + 300;
-    const double here = AmplitudeAt(out, begin, 2000, steps[i]);
-    EXPECT_GT(here, 0.05) << "step " << i;
+    const size_t begin = first + i * tick + 300;
+    EXPECT_GT(AmplitudeAt(out, begin, 2000, steps[i]), 0.05) << "step " << i;
   }
   // Between the 4600 Hz step and the 4400 Hz step the change happens within a few samples of
   // one tick: the zero-crossing rate switches there.
-  const size_t boundary = lead + tick;
+  const size_t boundary = first + tick;
   const int before = SignChanges(out, boundary - 1000, boundary - 20);
   const int after = SignChanges(out, boundary + 20, boundary + 1000);
   EXPECT_NEAR(before, 2 * 4600 * 980.0 / Rate, 2);
   EXPECT_NEAR(after, 2 * 4400 * 980.0 / Rate, 2);
 }
 
-TEST(WindowSpeakerStream, StaysAboutOneLeadAheadOfTheCard) {
-  SpeakerStream stream;
-  std::vector<float> out;
-  stream.Tone(0, 1000);
-  int64_t played = 0;
-  const int64_t leadSamples = SpeakerStream::LeadMicros * Rate / 1000000;
-  // A card whose clock runs 0.5 % fast: the stream follows it instead of running dry.
-  for (int64_t t = 0; t < 10000000; t += 5000) {
-    played = std::min<int64_t>(static_cast<int64_t>(out.size()), t * Rate / 1000000 * 201 / 200);
-    const int64_t queued = static_cast<int64_t>(out.size()) - played;
-    stream.Fill(t, queued, out);
-    const int64_t after = static_cast<int64_t>(out.size()) - played;
-    if (t > 100000) {
-      EXPECT_GT(after, 0) << "ran dry at " << t;
-      EXPECT_LT(after, leadSamples + SpeakerStream::ToleranceMicros * Rate / 1000000 + 300)
-          << "too far ahead at " << t;
+// When the card plays sample `index`: its pull's time, plus its place in the pull.
+int64_t PlayedAt(const CardPulls& card, size_t index) {
+  return card.PullMicros[index / CardPulls::Buffer] +
+         static_cast<int64_t>(index % CardPulls::Buffer) * 1000000 / Rate;
+}
+
+TEST(WindowSpeakerStream, AChangeSoundsWithinOnePullOfHappening) {
+  // Changes anywhere between two pulls, from rest and while sounding.
+  constexpr int64_t PullMicros = CardPulls::Buffer * 1000000LL / Rate;
+  for (const bool sounding : {false, true}) {
+    for (const int64_t offset : {0, 1700, 3000, 5200}) {
+      SpeakerStream stream;
+      CardPulls card(stream, 0);
+      if (sounding) {
+        stream.Tone(0, 50);
+        stream.Tone(200000, 0);
+      }
+      const int64_t changeAt = 200000 + offset;
+      card.RunUntil(changeAt);
+      const size_t from = card.Samples.size();
+      stream.Tone(changeAt, 2000);
+      card.RunUntil(300000);
+      // The 50 Hz tone has faded by now; the first sound after it is the new tone.
+      const size_t heard = FirstSound(card.Samples, from);
+      ASSERT_LT(heard, card.Samples.size());
+      EXPECT_GE(PlayedAt(card, heard) - changeAt, 0) << sounding << " " << offset;
+      EXPECT_LE(PlayedAt(card, heard) - changeAt, PullMicros) << sounding << " " << offset;
     }
   }
 }
 
-TEST(WindowSpeakerStream, GoesIdleWhenSilentAndRestartsOnTheNextTone) {
+TEST(WindowSpeakerStream, FollowsACardWhoseClockDrifts) {
+  // Cards whose clocks run 0.5 % fast and slow: a change still sounds about one pull after it
+  // happened, half a minute later as at the start (unfollowed, the drift would be 150 ms).
+  constexpr int64_t PullMicros = CardPulls::Buffer * 1000000LL / Rate;
+  for (double ratio : {1.005, 0.995}) {
+    SpeakerStream stream;
+    CardPulls card(stream, 0, ratio);
+    for (int64_t t = 500000; t <= 30000000; t += 500000) {
+      card.RunUntil(t);
+      const size_t from = card.Samples.size();
+      stream.Clicks(t, 5);  // a marker between silences
+      card.RunUntil(t + 200000);
+      const size_t heard = FirstSound(card.Samples, from);
+      ASSERT_LT(heard, card.Samples.size()) << t;
+      const int64_t playedAt = PlayedAt(card, heard);
+      EXPECT_GE(playedAt - t, 0) << "ratio " << ratio << " at " << t;
+      EXPECT_LE(playedAt - t, PullMicros + SpeakerStream::ToleranceMicros)
+          << "ratio " << ratio << " at " << t;
+    }
+  }
+}
+
+TEST(WindowSpeakerStream, GoesQuietWhenSilentAndRestartsWithoutLosingTheStart) {
   SpeakerStream stream;
-  std::vector<float> out;
-  stream.Fill(0, 0, out);
-  EXPECT_TRUE(out.empty());
-  EXPECT_FALSE(stream.Running());
-  stream.Tone(1000, 500);
-  stream.Tone(50000, 0);
-  EXPECT_TRUE(stream.Running());
-  for (int64_t t = 1000; t < 300000; t += 5000) stream.Fill(t, 0, out);
-  EXPECT_FALSE(stream.Running());
-  const size_t idleSize = out.size();
-  stream.Fill(400000, 0, out);
-  EXPECT_EQ(out.size(), idleSize);
+  CardPulls card(stream, 0);
+  card.RunUntil(100000);
+  EXPECT_TRUE(stream.Quiet());
+  stream.Tone(101000, 500);
+  EXPECT_FALSE(stream.Quiet());
+  stream.Tone(150000, 0);
+  card.RunUntil(300000);
+  EXPECT_TRUE(stream.Quiet());
+  EXPECT_TRUE(std::all_of(card.Samples.end() - 1000, card.Samples.end(),
+                          [](float v) { return v == 0.0F; }));
+  // The card was stopped and starts again only after the next change: the change came earlier
+  // than the time the first pull stands for, and still begins the first samples.
   stream.Clicks(500000, 5);
-  stream.Fill(500000, 0, out);
-  EXPECT_GT(out.size(), idleSize);
+  CardPulls restarted(stream, 520000);
+  restarted.RunUntil(520000);
+  EXPECT_LT(FirstSound(restarted.Samples), 4U);
+  restarted.RunUntil(600000);
+  EXPECT_TRUE(stream.Quiet());
+}
+
+TEST(WindowSpeakerStream, ResetDropsWaitingChanges) {
+  SpeakerStream stream;
+  stream.Tone(0, 1000);
+  stream.Reset();
+  EXPECT_TRUE(stream.Quiet());
+  CardPulls card(stream, 10000);
+  card.RunUntil(50000);
+  EXPECT_EQ(FirstSound(card.Samples), card.Samples.size());
+}
+
+TEST(WindowSpeakerStream, MoreChangesThanTheQueueHoldsWaitForTheCard) {
+  // A stalled card: the changes pile up beyond the queue and arrive in order once it pulls.
+  SpeakerStream stream;
+  for (int i = 0; i < 3000; ++i) stream.Tone(i * 10, 100 + i % 7);
+  stream.Tone(30000, 0);
+  EXPECT_FALSE(stream.Quiet());
+  CardPulls card(stream, 30000);
+  for (int64_t t = 30000; t < 2000000 && !stream.Quiet(); t += 100000) card.RunUntil(t);
+  EXPECT_TRUE(stream.Quiet());
+}
+
+TEST(WindowSingleProducerQueue, HandsOverEveryItemInOrderBetweenTwoThreads) {
+  SingleProducerQueue<int, 64> queue;
+  constexpr int Count = 200000;
+  std::thread producer([&] {
+    for (int i = 0; i < Count;) {
+      if (queue.Push(i)) ++i;
+    }
+  });
+  int expected = 0;
+  bool inOrder = true;
+  while (expected < Count) {
+    if (const auto item = queue.Front()) {
+      inOrder = inOrder && *item == expected;
+      queue.Pop();
+      ++expected;
+    }
+  }
+  producer.join();
+  EXPECT_TRUE(inOrder);
+  EXPECT_TRUE(queue.Empty());
+}
+
+TEST(WindowSingleProducerQueue, AFullQueueRefusesAndKeepsItsItems) {
+  SingleProducerQueue<int, 4> queue;
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(queue.Push(i));
+  EXPECT_FALSE(queue.Push(99));
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_EQ(queue.Front(), i);
+    queue.Pop();
+  }
+  EXPECT_FALSE(queue.Front());
 }
 
 }  // namespace

@@ -38,6 +38,8 @@ struct Setting {
   std::string_view Comment;
 };
 
+constexpr std::string_view ScalingWords[] = {"sharp", "integer", "nearest"};
+
 // Every setting, in the order the file lists them.
 const Setting Settings[] = {
     {"fullscreen", SwitchSetting{&GameSettings::Fullscreen}, "the whole screen (yes) or a window"},
@@ -46,6 +48,10 @@ const Setting Settings[] = {
     {"window_height", NumberSetting{&GameSettings::WindowHeight, 0, 16384}, ""},
     {"volume", NumberSetting{&GameSettings::Volume, 0, 100}, "the speaker's loudness, 0 to 100"},
     {"mute", SwitchSetting{&GameSettings::Mute}, "no sound at all"},
+    {"scaling", WordSetting{&GameSettings::Scaling, ScalingWords},
+     "sharp (even pixels at any size), integer (whole multiples only) or nearest"},
+    {"frame", SwitchSetting{&GameSettings::Frame},
+     "a faint frame around the picture where black bars show"},
 };
 
 std::string_view Trimmed(std::string_view text) {

@@ -19,6 +19,9 @@ struct GameSettings {
   // The speaker's loudness in percent, and whether it is silent altogether.
   int Volume = 100;
   bool Mute = false;
+  // How the picture fills the window: sharp, integer or nearest; and the faint frame around it.
+  std::string Scaling = "sharp";
+  bool Frame = true;
 
   bool operator==(const GameSettings&) const = default;
 };

@@ -40,6 +40,26 @@ inline PictureRect LetterboxRect(int outputWidth, int outputHeight) {
   return {(outputWidth - width) / 2, (outputHeight - height) / 2, width, height};
 }
 
+// How the picture fills the window: sharp (nearest to the largest whole multiple, the edges between
+// picture pixels shared out linearly, so every pixel keeps its width within one window pixel),
+// integer (the largest whole multiple, pixel-exact, bars all round), nearest (nearest-neighbour
+// over the whole 4:3 place: pixels of uneven widths).
+enum class Scaling { Sharp, Integer, Nearest };
+
+// Where the picture goes: the 4:3 letterbox, or for integer scaling the largest whole multiple of
+// the screen that fits (the letterbox when not even one fits).
+inline PictureRect PicturePlace(Scaling scaling, int outputWidth, int outputHeight) {
+  if (scaling == Scaling::Integer) {
+    const int scale = std::min(outputWidth / PictureBaseWidth, outputHeight / PictureBaseHeight);
+    if (scale >= 1) {
+      const int width = PictureBaseWidth * scale;
+      const int height = PictureBaseHeight * scale;
+      return {(outputWidth - width) / 2, (outputHeight - height) / 2, width, height};
+    }
+  }
+  return LetterboxRect(outputWidth, outputHeight);
+}
+
 // The window's first client size: twice the screen when the desktop's usable area holds it, else
 // the largest whole multiple that fits, else the largest 4:3 size that fits (never below 4 x 3). An
 // unknown desktop (no area) gives twice the screen.
@@ -54,6 +74,15 @@ inline PictureRect InitialWindowSize(int usableWidth, int usableHeight) {
   const PictureRect fitted = LetterboxRect(usableWidth, usableHeight);
   return {0, 0, std::max(fitted.Width, PictureAspectWidth),
           std::max(fitted.Height, PictureAspectHeight)};
+}
+
+// The smallest the window may be made: the screen's own size, or the desktop's usable area when
+// that is smaller (an unknown desktop: the screen's size).
+inline PictureRect MinimumWindowSize(int usableWidth, int usableHeight) {
+  const int width = usableWidth > 0 ? std::min(PictureBaseWidth, usableWidth) : PictureBaseWidth;
+  const int height =
+      usableHeight > 0 ? std::min(PictureBaseHeight, usableHeight) : PictureBaseHeight;
+  return {0, 0, width, height};
 }
 
 }  // namespace korvanex

@@ -1,66 +1,114 @@
-// The PC speaker through the sound card: opening the device and keeping its queue topped up.
+// The PC speaker through the sound card: opening and closing the device, the callback that plays.
 #include "window/audio_output.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <span>
 
 namespace korvanex {
 namespace {
 
-// 256 samples at 48 kHz: about 5 ms a buffer, small enough for a latency well under 40 ms.
+// 256 samples at 48 kHz: about 5 ms a buffer, the time from a change to its sound at the card.
 constexpr Uint16 DeviceBufferSamples = 256;
-// Pumping more often than this only adds calls; changes keep their exact times anyway.
-constexpr int64_t MinimumPumpSpacingMicros = 2000;
+// A device that would not open is not tried again for this long.
+constexpr int64_t RetryOpenMicros = 5000000;
 
 }  // namespace
 
-AudioOutput::AudioOutput(int volumePercent) : gain_(static_cast<float>(volumePercent) / 100.0f) {
-  if (!audio_.Ready() || volumePercent <= 0) return;
+AudioOutput::AudioOutput(int volumePercent) {
+  SetGain(static_cast<float>(volumePercent) / 100.0F);
+  muted_ = volumePercent <= 0;
+  if (!audio_.Ready()) return;
   // ALSA without a sound card lists nothing, and opening its default device would only fill the
   // terminal with the library's complaints: no device, no sound.
   const char* driver = SDL_GetCurrentAudioDriver();
   if (driver != nullptr && std::strcmp(driver, "alsa") == 0 && SDL_GetNumAudioDevices(0) == 0) {
     return;
   }
+  usable_ = true;
+  keepOpen_ = driver != nullptr && std::strcmp(driver, "disk") == 0;
+  if (keepOpen_ && !muted_) EnsureOpen();
+}
+
+AudioOutput::~AudioOutput() {
+  Close();
+}
+
+int64_t AudioOutput::ClockMicros() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+void AudioOutput::Callback(void* self, Uint8* stream, int length) {
+  auto& output = *static_cast<AudioOutput*>(self);
+  const std::span<float> samples(reinterpret_cast<float*>(stream),
+                                 static_cast<size_t>(length) / sizeof(float));
+  output.stream_.Pull(ClockMicros(), samples);
+  const float gain = output.gain_.load(std::memory_order_relaxed);
+  if (gain != 1.0F) {
+    for (float& sample : samples) sample *= gain;
+  }
+}
+
+bool AudioOutput::EnsureOpen() {
+  if (device_ != 0) return true;
+  if (!usable_ || muted_) return false;
+  const int64_t now = ClockMicros();
+  if (now < nextOpenAttemptMicros_) return false;
   SDL_AudioSpec wanted{};
   wanted.freq = SpeakerStream::SampleRate;
   wanted.format = AUDIO_F32SYS;
   wanted.channels = 1;
   wanted.samples = DeviceBufferSamples;
-  wanted.callback = nullptr;  // fed with SDL_QueueAudio from the main thread
+  wanted.callback = &AudioOutput::Callback;
+  wanted.userdata = this;
   SDL_AudioSpec obtained{};
+  // The stream's format exactly: SDL converts for the card if it must.
   device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
-  if (device_ != 0) SDL_PauseAudioDevice(device_, 0);
-}
-
-AudioOutput::~AudioOutput() {
-  if (device_ != 0) SDL_CloseAudioDevice(device_);
-}
-
-void AudioOutput::Tone(int64_t nowMicros, int hz) {
-  if (device_ == 0) return;
-  stream_.Tone(nowMicros, hz);
-  Pump(nowMicros);
-}
-
-void AudioOutput::Clicks(int64_t nowMicros, int count) {
-  if (device_ == 0) return;
-  stream_.Clicks(nowMicros, count);
-  Pump(nowMicros);
-}
-
-void AudioOutput::Pump(int64_t nowMicros) {
-  if (device_ == 0 || !stream_.Running()) return;
-  if (nowMicros - lastPumpMicros_ < MinimumPumpSpacingMicros) return;
-  lastPumpMicros_ = nowMicros;
-  const int64_t queued = SDL_GetQueuedAudioSize(device_) / sizeof(float);
-  samples_.clear();
-  stream_.Fill(nowMicros, queued, samples_);
-  if (gain_ != 1.0f) {
-    for (float& sample : samples_) sample *= gain_;
+  if (device_ == 0) {
+    nextOpenAttemptMicros_ = now + RetryOpenMicros;
+    return false;
   }
-  if (!samples_.empty()) {
-    SDL_QueueAudio(device_, samples_.data(), static_cast<Uint32>(samples_.size() * sizeof(float)));
-  }
+  lastChangeMicros_ = now;
+  SDL_PauseAudioDevice(device_, 0);
+  return true;
+}
+
+void AudioOutput::Close() {
+  if (device_ == 0) return;
+  SDL_CloseAudioDevice(device_);  // waits for the callback to return: none runs afterwards
+  device_ = 0;
+}
+
+void AudioOutput::Tone(int hz) {
+  if (!EnsureOpen()) return;
+  lastChangeMicros_ = ClockMicros();
+  stream_.Tone(lastChangeMicros_, hz);
+}
+
+void AudioOutput::Clicks(int count) {
+  if (!EnsureOpen()) return;
+  lastChangeMicros_ = ClockMicros();
+  stream_.Clicks(lastChangeMicros_, count);
+}
+
+void AudioOutput::Pump() {
+  if (device_ == 0 || keepOpen_) return;
+  if (ClockMicros() - lastChangeMicros_ < CloseAfterSilenceMicros || !stream_.Quiet()) return;
+  Close();
+}
+
+void AudioOutput::SetGain(float gain) {
+  gain_.store(std::clamp(gain, 0.0F, 1.0F), std::memory_order_relaxed);
+}
+
+void AudioOutput::SetMuted(bool muted) {
+  muted_ = muted;
+  if (!muted_) return;
+  Close();
+  stream_.Reset();
 }
 
 }  // namespace korvanex

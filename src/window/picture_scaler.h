@@ -14,10 +14,12 @@ namespace korvanex {
 
 class PictureScaler {
  public:
-  // Rows of the picture compared and redrawn together.
-  static constexpr int BandRows = 16;
+  // The picture is compared in tiles of this many pixels; a changed tile is drawn again.
+  static constexpr int TileWidth = 16;
+  static constexpr int TileHeight = 16;
 
-  // The window's pixels: `pitch` pixels a row; the palette maps colour indices to its pixel format.
+  // The window's pixels: `pitch` pixels a row; the palette maps colour indices to its pixel format,
+  // which has a byte for each channel (blending mixes the bytes one by one).
   struct Target {
     uint32_t* Pixels = nullptr;
     int Width = 0;
@@ -25,12 +27,28 @@ class PictureScaler {
     int Pitch = 0;
   };
 
+  // Colour index of the frame around the picture when bars show.
+  static constexpr int FrameColour = 8;
+
   void SetPalette(const std::array<uint32_t, 16>& palette) {
     if (palette != palette_) Invalidate();
     palette_ = palette;
   }
+  void SetScaling(Scaling scaling) {
+    if (scaling != scaling_) Invalidate();
+    scaling_ = scaling;
+  }
+  void SetFrame(bool frame) {
+    if (frame != frame_) Invalidate();
+    frame_ = frame;
+  }
   // The next Draw redraws the whole window (it was resized, uncovered or lost its pixels).
-  void Invalidate() { previous_.clear(); }
+  void Invalidate() { valid_ = false; }
+
+  // The picture last drawn (empty before the first), for drawing it again.
+  std::span<const uint8_t> Picture() const { return previous_; }
+  int PictureWidth() const { return width_; }
+  int PictureHeight() const { return height_; }
 
   // Draws a width x height picture; answers the window rectangles that changed.
   std::vector<PictureRect> Draw(std::span<const uint8_t> picture, int width, int height,
@@ -40,90 +58,208 @@ class PictureScaler {
         height <= 0 || picture.size() < static_cast<size_t>(width) * height) {
       return changed;
     }
-    const PictureRect place = LetterboxRect(target.Width, target.Height);
-    const bool full = previous_.size() != picture.size() || width != width_ || height != height_ ||
-                      place != place_ || target.Width != windowWidth_ ||
-                      target.Height != windowHeight_;
+    const PictureRect place = PicturePlace(scaling_, target.Width, target.Height);
+    const bool full = !valid_ || width != width_ || height != height_ || place != place_ ||
+                      target.Width != windowWidth_ || target.Height != windowHeight_;
     if (full) {
       width_ = width;
       height_ = height;
       place_ = place;
       windowWidth_ = target.Width;
       windowHeight_ = target.Height;
-      BuildMaps();
-      for (int y = 0; y < target.Height; ++y) {
-        std::fill_n(target.Pixels + static_cast<size_t>(y) * target.Pitch, target.Width,
-                    palette_[0]);
+      columns_ = AxisTaps(width_, place_.Width, scaling_ == Scaling::Sharp);
+      rows_ = AxisTaps(height_, place_.Height, scaling_ == Scaling::Sharp);
+      DrawBars(target);
+      // Not a copy of the picture: the picture itself, read where it lies.
+      DrawArea(picture.data(), 0, width, 0, height, target);
+      if (picture.data() != previous_.data()) {
+        previous_.assign(picture.begin(),
+                         picture.begin() + static_cast<ptrdiff_t>(width) * height);
       }
-      DrawArea(picture, 0, width, 0, height, target);
+      valid_ = true;
       changed.push_back({0, 0, target.Width, target.Height});
-    } else {
-      for (int band = 0; band < height; band += BandRows) {
-        const int bandEnd = std::min(band + BandRows, height);
-        int first = width;
-        int last = -1;
-        for (int y = band; y < bandEnd; ++y) {
-          const uint8_t* now = picture.data() + static_cast<size_t>(y) * width;
-          const uint8_t* before = previous_.data() + static_cast<size_t>(y) * width;
-          if (std::memcmp(now, before, static_cast<size_t>(width)) == 0) continue;
-          int left = 0;
-          while (now[left] == before[left]) ++left;
-          int right = width - 1;
-          while (now[right] == before[right]) --right;
-          first = std::min(first, left);
-          last = std::max(last, right);
+      return changed;
+    }
+    for (int band = 0; band < height; band += TileHeight) {
+      const int bandEnd = std::min(band + TileHeight, height);
+      FindChangedTiles(picture.data(), band, bandEnd);
+      // Runs of neighbouring changed tiles, each drawn and sent as one rectangle.
+      for (int tile = 0; tile < TileCount(); ++tile) {
+        if (!tileChanged_[tile]) continue;
+        int end = tile;
+        while (end < TileCount() && tileChanged_[end]) ++end;
+        const int x0 = tile * TileWidth;
+        const int x1 = std::min(end * TileWidth, width_);
+        const int y0 = firstChangedRow_;
+        const int y1 = lastChangedRow_ + 1;
+        for (int y = y0; y < y1; ++y) {
+          std::memcpy(&previous_[static_cast<size_t>(y) * width_ + x0],
+                      picture.data() + static_cast<size_t>(y) * width_ + x0,
+                      static_cast<size_t>(x1 - x0));
         }
-        if (last < 0) continue;
-        const PictureRect rect = DrawArea(picture, first, last + 1, band, bandEnd, target);
+        const PictureRect rect = DrawArea(picture.data(), x0, x1, y0, y1, target);
         if (rect.Width > 0 && rect.Height > 0) changed.push_back(rect);
+        tile = end;
       }
     }
-    previous_.assign(picture.begin(), picture.begin() + static_cast<ptrdiff_t>(width) * height);
     return changed;
   }
 
  private:
-  // The first window pixel (within the picture's place) whose nearest picture pixel is `source`.
-  static int FirstTarget(int source, int sourceSize, int targetSize) {
-    return static_cast<int>((static_cast<long long>(source) * targetSize + sourceSize - 1) /
-                            sourceSize);
+  // One window pixel along an axis: the picture pixel it shows and how much of the next one is
+  // mixed in (of 256; 0 for none).
+  struct Tap {
+    int Source = 0;
+    int Weight = 0;
+    bool operator==(const Tap&) const = default;
+  };
+
+  // The taps of `size` window pixels showing `sourceSize` picture pixels. Sharp: a window pixel
+  // that straddles the edge between two picture pixels mixes them by how much of it each covers,
+  // so only edge pixels mix. Otherwise the nearest picture pixel.
+  static std::vector<Tap> AxisTaps(int sourceSize, int size, bool sharp) {
+    std::vector<Tap> taps(static_cast<size_t>(size));
+    for (int i = 0; i < size; ++i) {
+      // Window pixel i covers the picture from i * sourceSize / size to (i + 1) * sourceSize / size.
+      const long long begin = static_cast<long long>(i) * sourceSize;
+      const long long end = begin + sourceSize;
+      const int source = static_cast<int>(begin / size);
+      int weight = 0;
+      const long long next = static_cast<long long>(source + 1) * size;
+      if (sharp && end > next && source + 1 < sourceSize) {
+        weight = static_cast<int>(((end - next) * 256 + sourceSize / 2) / sourceSize);
+      }
+      if (weight >= 256) taps[i] = {source + 1, 0};
+      else taps[i] = {source, weight};
+    }
+    return taps;
   }
 
-  void BuildMaps() {
-    columnSource_.resize(static_cast<size_t>(place_.Width));
-    for (int x = 0; x < place_.Width; ++x) {
-      columnSource_[x] = static_cast<int>(static_cast<long long>(x) * width_ / place_.Width);
-    }
-    rowSource_.resize(static_cast<size_t>(place_.Height));
-    for (int y = 0; y < place_.Height; ++y) {
-      rowSource_[y] = static_cast<int>(static_cast<long long>(y) * height_ / place_.Height);
+  // The window pixels along an axis whose picture pixels lie in [first, last).
+  static std::pair<int, int> TargetSpan(const std::vector<Tap>& taps, int first, int last) {
+    const auto begin = std::lower_bound(taps.begin(), taps.end(), first, [](const Tap& tap, int x) {
+      return tap.Source + (tap.Weight > 0 ? 1 : 0) < x;
+    });
+    const auto end = std::lower_bound(begin, taps.end(), last,
+                                      [](const Tap& tap, int x) { return tap.Source < x; });
+    return {static_cast<int>(begin - taps.begin()), static_cast<int>(end - taps.begin())};
+  }
+
+  int TileCount() const { return (width_ + TileWidth - 1) / TileWidth; }
+
+  // Marks the tiles of rows [y0, y1) that differ from the picture last drawn; notes the first and
+  // last row with a change.
+  void FindChangedTiles(const uint8_t* picture, int y0, int y1) {
+    tileChanged_.assign(static_cast<size_t>(TileCount()), 0);
+    firstChangedRow_ = y1;
+    lastChangedRow_ = y0 - 1;
+    for (int y = y0; y < y1; ++y) {
+      const uint8_t* now = picture + static_cast<size_t>(y) * width_;
+      const uint8_t* before = previous_.data() + static_cast<size_t>(y) * width_;
+      if (std::memcmp(now, before, static_cast<size_t>(width_)) == 0) continue;
+      firstChangedRow_ = std::min(firstChangedRow_, y);
+      lastChangedRow_ = y;
+      for (int tile = 0; tile < TileCount(); ++tile) {
+        const int x = tile * TileWidth;
+        const auto length = static_cast<size_t>(std::min(TileWidth, width_ - x));
+        if (std::memcmp(now + x, before + x, length) != 0) tileChanged_[tile] = 1;
+      }
     }
   }
 
-  // Redraws the window pixels showing picture columns [x0, x1) and rows [y0, y1).
-  PictureRect DrawArea(std::span<const uint8_t> picture, int x0, int x1, int y0, int y1,
-                       const Target& target) const {
-    const int left = FirstTarget(x0, width_, place_.Width);
-    const int right = FirstTarget(x1, width_, place_.Width);
-    const int top = FirstTarget(y0, height_, place_.Height);
-    const int bottom = FirstTarget(y1, height_, place_.Height);
+  // Each byte of the two pixels mixed: `weight` of 256 parts from b.
+  static uint32_t Blend(uint32_t a, uint32_t b, int weight) {
+    const auto w = static_cast<uint32_t>(weight);
+    const uint32_t evens = ((a & 0x00FF00FFU) * (256 - w) + (b & 0x00FF00FFU) * w) >> 8;
+    const uint32_t odds = ((a >> 8) & 0x00FF00FFU) * (256 - w) + ((b >> 8) & 0x00FF00FFU) * w;
+    return (evens & 0x00FF00FFU) | (odds & 0xFF00FF00U);
+  }
+
+  // One picture row scaled into window pixels [left, right) of the place.
+  void ScaleRow(const uint8_t* source, int left, int right, uint32_t* out) const {
+    for (int x = left; x < right; ++x) {
+      const Tap tap = columns_[x];
+      const uint32_t colour = palette_[source[tap.Source] & 15];
+      *out++ = tap.Weight == 0 ? colour
+                               : Blend(colour, palette_[source[tap.Source + 1] & 15], tap.Weight);
+    }
+  }
+
+  // Redraws the window pixels showing picture columns [x0, x1) and rows [y0, y1). A window row
+  // showing the same picture row as the one above it is copied from there, not scaled again.
+  PictureRect DrawArea(const uint8_t* picture, int x0, int x1, int y0, int y1,
+                       const Target& target) {
+    const auto [left, right] = TargetSpan(columns_, x0, x1);
+    const auto [top, bottom] = TargetSpan(rows_, y0, y1);
+    const auto width = static_cast<size_t>(right - left);
+    if (width == 0) return {};
+    upper_.resize(width);
+    lower_.resize(width);
+    auto rowAt = [&](int y) {
+      return target.Pixels + static_cast<size_t>(place_.Y + y) * target.Pitch + place_.X + left;
+    };
+    auto sourceRow = [&](int row) { return picture + static_cast<size_t>(row) * width_; };
     for (int y = top; y < bottom; ++y) {
-      const uint8_t* source = picture.data() + static_cast<size_t>(rowSource_[y]) * width_;
-      uint32_t* row = target.Pixels + static_cast<size_t>(place_.Y + y) * target.Pitch + place_.X;
-      for (int x = left; x < right; ++x) row[x] = palette_[source[columnSource_[x]] & 15];
+      const Tap tap = rows_[y];
+      uint32_t* out = rowAt(y);
+      if (y > top && rows_[y - 1] == tap) {
+        std::memcpy(out, rowAt(y - 1), width * sizeof(uint32_t));
+      } else if (tap.Weight == 0) {
+        ScaleRow(sourceRow(tap.Source), left, right, out);
+      } else {
+        ScaleRow(sourceRow(tap.Source), left, right, upper_.data());
+        ScaleRow(sourceRow(tap.Source + 1), left, right, lower_.data());
+        for (size_t x = 0; x < width; ++x) out[x] = Blend(upper_[x], lower_[x], tap.Weight);
+      }
     }
     return {place_.X + left, place_.Y + top, right - left, bottom - top};
   }
 
+  // Black around the picture, and the frame just outside it on each side where a bar shows.
+  void DrawBars(const Target& target) const {
+    auto fill = [&](int x, int y, int width, int height, uint32_t colour) {
+      for (int row = y; row < y + height; ++row) {
+        std::fill_n(target.Pixels + static_cast<size_t>(row) * target.Pitch + x, width, colour);
+      }
+    };
+    const PictureRect& p = place_;
+    const uint32_t black = palette_[0];
+    fill(0, 0, target.Width, p.Y, black);
+    fill(0, p.Y + p.Height, target.Width, target.Height - p.Y - p.Height, black);
+    fill(0, p.Y, p.X, p.Height, black);
+    fill(p.X + p.Width, p.Y, target.Width - p.X - p.Width, p.Height, black);
+    if (!frame_) return;
+    const uint32_t grey = palette_[FrameColour];
+    const bool left = p.X > 0;
+    const bool right = p.X + p.Width < target.Width;
+    const bool above = p.Y > 0;
+    const bool below = p.Y + p.Height < target.Height;
+    // The frame's corners belong to the frame when both its sides show.
+    const int frameLeft = left ? p.X - 1 : p.X;
+    const int frameRight = right ? p.X + p.Width + 1 : p.X + p.Width;
+    if (above) fill(frameLeft, p.Y - 1, frameRight - frameLeft, 1, grey);
+    if (below) fill(frameLeft, p.Y + p.Height, frameRight - frameLeft, 1, grey);
+    if (left) fill(p.X - 1, p.Y, 1, p.Height, grey);
+    if (right) fill(p.X + p.Width, p.Y, 1, p.Height, grey);
+  }
+
   std::array<uint32_t, 16> palette_{};
+  Scaling scaling_ = Scaling::Sharp;
+  bool frame_ = true;
+  bool valid_ = false;
   std::vector<uint8_t> previous_;
   int width_ = 0;
   int height_ = 0;
   int windowWidth_ = 0;
   int windowHeight_ = 0;
   PictureRect place_;
-  std::vector<int> columnSource_;
-  std::vector<int> rowSource_;
+  std::vector<Tap> columns_;
+  std::vector<Tap> rows_;
+  std::vector<uint8_t> tileChanged_;
+  int firstChangedRow_ = 0;
+  int lastChangedRow_ = 0;
+  std::vector<uint32_t> upper_;
+  std::vector<uint32_t> lower_;
 };
 
 }  // namespace korvanex

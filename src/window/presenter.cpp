@@ -12,6 +12,9 @@
 namespace korvanex {
 namespace {
 
+// Room left for the window's title bar in the desktop's usable area.
+constexpr int TitleBarAllowance = 32;
+
 // A graphics card the desktop can render with (a DRM render node).
 bool HasGraphicsCard() {
   std::error_code error;
@@ -21,24 +24,39 @@ bool HasGraphicsCard() {
   return false;
 }
 
+PresentOptions PresentOptionsFrom(const GameSettings& settings) {
+  PresentOptions options;
+  if (settings.Scaling == "integer") options.Scaling = Scaling::Integer;
+  if (settings.Scaling == "nearest") options.Scaling = Scaling::Nearest;
+  options.Frame = settings.Frame;
+  return options;
+}
+
 }  // namespace
 
-std::unique_ptr<Presenter> Presenter::Open(const WindowOptions& options) {
+std::unique_ptr<Presenter> Presenter::Open(const WindowOptions& windowOptions) {
+  const PresentOptions options = PresentOptionsFrom(windowOptions.Settings);
   // The window's own pixels are sent to the display directly, not through an emulated texture.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  const WindowPlacement place = FirstWindowPlacement(options);
+  const WindowPlacement place = FirstWindowPlacement(windowOptions);
   SdlWindow window(SDL_CreateWindow("Korvanex", place.X, place.Y, place.Width, place.Height,
                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
   if (!window) return nullptr;
-  SDL_SetWindowMinimumSize(window.get(), 1, 1);
+  // Below the screen's own size lines would drop out; a smaller desktop gets the most it has.
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 0, 0};
+  const PictureRect minimum = MinimumWindowSize(usable.w, usable.h - TitleBarAllowance);
+  SDL_SetWindowMinimumSize(window.get(), minimum.Width, minimum.Height);
   std::unique_ptr<Presenter> presenter;
   // A graphics card scales for free and keeps vsync; without one, redrawing only what changed on
   // the processor costs least.
   if (HasGraphicsCard()) {
-    presenter = RendererPresenter::Create(window, RendererPresenter::Kind::Accelerated);
+    presenter = RendererPresenter::Create(window, RendererPresenter::Kind::Accelerated, options);
   }
-  if (!presenter) presenter = SurfacePresenter::Create(window);
-  if (!presenter) presenter = RendererPresenter::Create(window, RendererPresenter::Kind::Software);
+  if (!presenter) presenter = SurfacePresenter::Create(window, options);
+  if (!presenter) {
+    presenter = RendererPresenter::Create(window, RendererPresenter::Kind::Software, options);
+  }
   if (!presenter) return nullptr;
   if (place.Fullscreen) presenter->ToggleFullscreen();
   presenter->Repaint();  // black until the program draws

@@ -6,10 +6,17 @@
 #include <span>
 
 #include "shell/text_render.h"
+#include "frontend/letterbox.h"
 #include "window/sdl_handles.h"
 #include "window/window_placement.h"
 
 namespace korvanex {
+
+// How the picture is shown: the scaling, and the faint frame around it where bars show.
+struct PresentOptions {
+  korvanex::Scaling Scaling = korvanex::Scaling::Sharp;
+  bool Frame = true;
+};
 
 class Presenter {
  public:
@@ -24,7 +31,8 @@ class Presenter {
   Presenter(const Presenter&) = delete;
   Presenter& operator=(const Presenter&) = delete;
 
-  // Shows a picture of colour indices (graphics 640 x 480, text 640 x 400), stretched to 4:3.
+  // Shows a picture of colour indices (graphics 640 x 480, text 640 x 400), both in the same 4:3
+  // place.
   virtual void ShowGraphics(std::span<const uint8_t> indices) = 0;
   virtual void ShowText(std::span<const uint8_t> indices) = 0;
   // Shows the last picture again (after the window was uncovered or resized).

@@ -6,6 +6,7 @@
 
 #include "frontend/letterbox.h"
 #include "shell/graphics.h"
+#include "window/picture_scaler.h"
 
 namespace korvanex {
 namespace {
@@ -36,52 +37,114 @@ bool RasterisesOnProcessor(SDL_Renderer* renderer) {
   return false;
 }
 
+// The smallest whole multiple of `source` that reaches `size`.
+int MultipleReaching(int size, int source) {
+  return std::max(1, (size + source - 1) / source);
+}
+
 }  // namespace
 
-std::unique_ptr<Presenter> RendererPresenter::Create(SdlWindow& window, Kind kind) {
+std::unique_ptr<Presenter> RendererPresenter::Create(SdlWindow& window, Kind kind,
+                                                     const PresentOptions& options) {
   const Uint32 flags = kind == Kind::Accelerated
                            ? SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC
                            : SDL_RENDERER_SOFTWARE;
   SdlRenderer renderer(SDL_CreateRenderer(window.get(), -1, flags));
   if (!renderer) return nullptr;
   if (kind == Kind::Accelerated && RasterisesOnProcessor(renderer.get())) return nullptr;
-  SdlTexture graphics = CreatePictureTexture(renderer.get(), ScreenWidth, ScreenHeight);
-  SdlTexture text = CreatePictureTexture(renderer.get(), TextWidth, TextHeight);
-  if (!graphics || !text) return nullptr;
-  return std::unique_ptr<Presenter>(new RendererPresenter(std::move(window), std::move(renderer),
-                                                          std::move(graphics), std::move(text)));
+  Picture graphics{CreatePictureTexture(renderer.get(), ScreenWidth, ScreenHeight), ScreenWidth,
+                   ScreenHeight, {}};
+  Picture text{CreatePictureTexture(renderer.get(), TextWidth, TextHeight), TextWidth, TextHeight,
+               {}};
+  if (!graphics.Texture || !text.Texture) return nullptr;
+  return std::unique_ptr<Presenter>(new RendererPresenter(
+      std::move(window), std::move(renderer), std::move(graphics), std::move(text), options));
 }
 
-RendererPresenter::RendererPresenter(SdlWindow window, SdlRenderer renderer, SdlTexture graphics,
-                                     SdlTexture text)
+RendererPresenter::RendererPresenter(SdlWindow window, SdlRenderer renderer, Picture graphics,
+                                     Picture text, const PresentOptions& options)
     : Presenter(std::move(window)),
       renderer_(std::move(renderer)),
       graphics_(std::move(graphics)),
-      text_(std::move(text)) {}
+      text_(std::move(text)),
+      options_(options) {}
 
-void RendererPresenter::Upload(SDL_Texture* texture, std::span<const uint8_t> indices, int width,
-                               int height) {
+void RendererPresenter::Upload(Picture& picture, std::span<const uint8_t> indices) {
+  const int width = picture.Width;
+  const int rows = std::min(picture.Height, static_cast<int>(indices.size() / width));
+  // Only the rows from the first to the last that changed go to the card.
+  int first = 0;
+  int last = rows - 1;
+  if (picture.Shown.size() == indices.size()) {
+    auto same = [&](int y) {
+      const size_t at = static_cast<size_t>(y) * width;
+      return std::memcmp(&picture.Shown[at], &indices[at], static_cast<size_t>(width)) == 0;
+    };
+    while (first < rows && same(first)) ++first;
+    while (last >= first && same(last)) --last;
+  }
+  shown_ = &picture;
+  if (first > last) return;
+  picture.Shown.assign(indices.begin(), indices.end());
+  const SDL_Rect area{0, first, width, last - first + 1};
   void* pixels = nullptr;
   int pitch = 0;
-  if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return;
-  const int rows = std::min(height, static_cast<int>(indices.size() / width));
-  for (int y = 0; y < rows; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
+  if (SDL_LockTexture(picture.Texture.get(), &area, &pixels, &pitch) != 0) return;
+  for (int y = first; y <= last; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + (y - first) * pitch);
     const uint8_t* source = indices.data() + static_cast<size_t>(y) * width;
     for (int x = 0; x < width; ++x) row[x] = 0xFF000000U | StandardPalette[source[x] & 15];
   }
-  SDL_UnlockTexture(texture);
-  shown_ = texture;
+  SDL_UnlockTexture(picture.Texture.get());
 }
 
 void RendererPresenter::ShowGraphics(std::span<const uint8_t> indices) {
-  Upload(graphics_.get(), indices, ScreenWidth, ScreenHeight);
+  Upload(graphics_, indices);
   Repaint();
 }
 
 void RendererPresenter::ShowText(std::span<const uint8_t> indices) {
-  Upload(text_.get(), indices, TextWidth, TextHeight);
+  Upload(text_, indices);
   Repaint();
+}
+
+SDL_Texture* RendererPresenter::Enlarged(const Picture& picture, int placeWidth, int placeHeight) {
+  if (placeWidth % picture.Width == 0 && placeHeight % picture.Height == 0) return nullptr;
+  const int width = picture.Width * MultipleReaching(placeWidth, picture.Width);
+  const int height = picture.Height * MultipleReaching(placeHeight, picture.Height);
+  if (!enlarged_ || width != enlargedWidth_ || height != enlargedHeight_) {
+    enlarged_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
+                                      SDL_TEXTUREACCESS_TARGET, width, height));
+    if (!enlarged_) return nullptr;
+    SDL_SetTextureScaleMode(enlarged_.get(), SDL_ScaleModeLinear);
+    enlargedWidth_ = width;
+    enlargedHeight_ = height;
+  }
+  SDL_Renderer* renderer = renderer_.get();
+  if (SDL_SetRenderTarget(renderer, enlarged_.get()) != 0) return nullptr;
+  SDL_RenderCopy(renderer, picture.Texture.get(), nullptr, nullptr);
+  SDL_SetRenderTarget(renderer, nullptr);
+  return enlarged_.get();
+}
+
+void RendererPresenter::DrawFrame(int outputWidth, int outputHeight, const SDL_Rect& place) {
+  if (!options_.Frame) return;
+  SDL_Renderer* renderer = renderer_.get();
+  const uint32_t grey = StandardPalette[PictureScaler::FrameColour];
+  SDL_SetRenderDrawColor(renderer, (grey >> 16) & 0xFF, (grey >> 8) & 0xFF, grey & 0xFF, 255);
+  const bool left = place.x > 0;
+  const bool right = place.x + place.w < outputWidth;
+  const bool above = place.y > 0;
+  const bool below = place.y + place.h < outputHeight;
+  const int frameLeft = left ? place.x - 1 : place.x;
+  const int frameRight = right ? place.x + place.w : place.x + place.w - 1;
+  if (above) SDL_RenderDrawLine(renderer, frameLeft, place.y - 1, frameRight, place.y - 1);
+  if (below) SDL_RenderDrawLine(renderer, frameLeft, place.y + place.h, frameRight, place.y + place.h);
+  if (left) SDL_RenderDrawLine(renderer, place.x - 1, place.y, place.x - 1, place.y + place.h - 1);
+  if (right) {
+    SDL_RenderDrawLine(renderer, place.x + place.w, place.y, place.x + place.w,
+                       place.y + place.h - 1);
+  }
 }
 
 void RendererPresenter::Repaint() {
@@ -91,10 +154,15 @@ void RendererPresenter::Repaint() {
   int width = 0;
   int height = 0;
   if (shown_ != nullptr && SDL_GetRendererOutputSize(renderer, &width, &height) == 0) {
-    const PictureRect rect = LetterboxRect(width, height);
+    const PictureRect rect = PicturePlace(options_.Scaling, width, height);
     if (rect.Width > 0 && rect.Height > 0) {
       const SDL_Rect target{rect.X, rect.Y, rect.Width, rect.Height};
-      SDL_RenderCopy(renderer, shown_, nullptr, &target);
+      SDL_Texture* texture = shown_->Texture.get();
+      if (options_.Scaling == Scaling::Sharp) {
+        if (SDL_Texture* enlarged = Enlarged(*shown_, rect.Width, rect.Height)) texture = enlarged;
+      }
+      SDL_RenderCopy(renderer, texture, nullptr, &target);
+      DrawFrame(width, height, target);
     }
   }
   SDL_RenderPresent(renderer);

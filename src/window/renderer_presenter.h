@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "window/presenter.h"
 
@@ -13,20 +14,38 @@ class RendererPresenter : public Presenter {
 
   // Takes the window when it succeeds; nullptr (the window left with the caller) otherwise, also
   // when an accelerated renderer turns out to rasterise on the processor.
-  static std::unique_ptr<Presenter> Create(SdlWindow& window, Kind kind);
+  static std::unique_ptr<Presenter> Create(SdlWindow& window, Kind kind,
+                                           const PresentOptions& options);
 
   void ShowGraphics(std::span<const uint8_t> indices) override;
   void ShowText(std::span<const uint8_t> indices) override;
   void Repaint() override;
 
  private:
-  RendererPresenter(SdlWindow window, SdlRenderer renderer, SdlTexture graphics, SdlTexture text);
-  void Upload(SDL_Texture* texture, std::span<const uint8_t> indices, int width, int height);
+  // A picture's texture and what it holds, to upload only the rows that changed.
+  struct Picture {
+    SdlTexture Texture;
+    int Width = 0;
+    int Height = 0;
+    std::vector<uint8_t> Shown;
+  };
+
+  RendererPresenter(SdlWindow window, SdlRenderer renderer, Picture graphics, Picture text,
+                    const PresentOptions& options);
+  void Upload(Picture& picture, std::span<const uint8_t> indices);
+  // Sharp scaling: the picture blown up to whole multiples at least the size of `place`, for the
+  // card to shrink linearly; nullptr when the place is itself a whole multiple.
+  SDL_Texture* Enlarged(const Picture& picture, int placeWidth, int placeHeight);
+  void DrawFrame(int outputWidth, int outputHeight, const SDL_Rect& place);
 
   SdlRenderer renderer_;
-  SdlTexture graphics_;
-  SdlTexture text_;
-  SDL_Texture* shown_ = nullptr;  // one of the two textures above
+  Picture graphics_;
+  Picture text_;
+  Picture* shown_ = nullptr;  // one of the two pictures above
+  PresentOptions options_;
+  SdlTexture enlarged_;
+  int enlargedWidth_ = 0;
+  int enlargedHeight_ = 0;
 };
 
 }  // namespace korvanex

@@ -15,9 +15,12 @@ SDL_Surface* WindowPixels(SDL_Window* window) {
 
 }  // namespace
 
-std::unique_ptr<Presenter> SurfacePresenter::Create(SdlWindow& window) {
+std::unique_ptr<Presenter> SurfacePresenter::Create(SdlWindow& window,
+                                                    const PresentOptions& options) {
   if (WindowPixels(window.get()) == nullptr) return nullptr;
   std::unique_ptr<SurfacePresenter> presenter(new SurfacePresenter(std::move(window)));
+  presenter->scaler_.SetScaling(options.Scaling);
+  presenter->scaler_.SetFrame(options.Frame);
   presenter->Repaint();
   return presenter;
 }
@@ -32,15 +35,10 @@ void SurfacePresenter::ShowText(std::span<const uint8_t> indices) {
 
 void SurfacePresenter::Repaint() {
   scaler_.Invalidate();
-  Show(picture_, width_, height_);
+  Show(scaler_.Picture(), scaler_.PictureWidth(), scaler_.PictureHeight());
 }
 
 void SurfacePresenter::Show(std::span<const uint8_t> indices, int width, int height) {
-  if (indices.data() != picture_.data()) {
-    picture_.assign(indices.begin(), indices.end());
-    width_ = width;
-    height_ = height;
-  }
   // After a resize SDL hands out new pixels of the new size.
   SDL_Surface* surface = WindowPixels(Window());
   if (surface == nullptr) return;
@@ -54,8 +52,8 @@ void SurfacePresenter::Show(std::span<const uint8_t> indices, int width, int hei
   const PictureScaler::Target target{static_cast<uint32_t*>(surface->pixels), surface->w,
                                      surface->h, surface->pitch / 4};
   std::vector<PictureRect> changed;
-  if (width_ > 0) {
-    changed = scaler_.Draw(picture_, width_, height_, target);
+  if (width > 0) {
+    changed = scaler_.Draw(indices, width, height, target);
   } else {
     // Nothing drawn yet: a black window.
     SDL_FillRect(surface, nullptr, palette[0]);

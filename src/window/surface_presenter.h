@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "window/picture_scaler.h"
 #include "window/presenter.h"
@@ -13,7 +12,7 @@ namespace korvanex {
 class SurfacePresenter : public Presenter {
  public:
   // Takes the window when its pixels can be drawn into directly; nullptr otherwise.
-  static std::unique_ptr<Presenter> Create(SdlWindow& window);
+  static std::unique_ptr<Presenter> Create(SdlWindow& window, const PresentOptions& options);
 
   void ShowGraphics(std::span<const uint8_t> indices) override;
   void ShowText(std::span<const uint8_t> indices) override;
@@ -23,10 +22,8 @@ class SurfacePresenter : public Presenter {
   explicit SurfacePresenter(SdlWindow window) : Presenter(std::move(window)) {}
   void Show(std::span<const uint8_t> indices, int width, int height);
 
+  // Also keeps the picture last shown, for drawing it again.
   PictureScaler scaler_;
-  std::vector<uint8_t> picture_;
-  int width_ = 0;
-  int height_ = 0;
 };
 
 }  // namespace korvanex

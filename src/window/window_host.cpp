@@ -79,7 +79,7 @@ void WindowHost::WaitUntil(int64_t untilMicros, bool wakeOnInput) {
   for (;;) {
     bool input = PumpEvents();
     int64_t now = NowMicros();
-    audio_.Pump(now);
+    audio_.Pump();
     PresentIfDue(now);
     if (wakeOnInput && input) return;
     if (now >= untilMicros) return;
@@ -94,7 +94,7 @@ void WindowHost::WaitUntil(int64_t untilMicros, bool wakeOnInput) {
 void WindowHost::IdlePoll() {
   PumpEvents();
   const int64_t now = NowMicros();
-  audio_.Pump(now);
+  audio_.Pump();
   PresentIfDue(now);
   // Nothing drawn since the last poll: the program only waits for a key, so sleep a little.
   const uint64_t drawn = Screen().Version + Text().Version() + (GraphicsActive() ? 1 : 0);
@@ -126,7 +126,6 @@ int64_t WindowHost::NextDuty(int64_t nowMicros) const {
     }
     if (!GraphicsActive() && BlinkMatters()) duty = std::min(duty, NextBlinkChange(nowMicros));
   }
-  if (audio_.Busy()) duty = std::min(duty, nowMicros + AudioOutput::PumpIntervalMicros);
   if (closing_ && !Keyboard().HasByte()) duty = std::min(duty, nextBossEscMicros_);
   return duty;
 }
@@ -173,11 +172,11 @@ void WindowHost::PresentNow() {
 }
 
 void WindowHost::SpeakerTone(int hz) {
-  audio_.Tone(NowMicros(), hz);
+  audio_.Tone(hz);
 }
 
 void WindowHost::SpeakerClicks(int count) {
-  audio_.Clicks(NowMicros(), count);
+  audio_.Clicks(count);
 }
 
 void WindowHost::ExitMessage(std::string_view utf8Line) {
