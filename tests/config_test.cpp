@@ -75,6 +75,12 @@ INSTANTIATE_TEST_SUITE_P(
                    s.WindowHeight = 600;
                  }),
                  ""},
+        LineCase{"ScalingAndFrame", "scaling = integer\nframe = no\n", With([](GameSettings& s) {
+                   s.Scaling = "integer";
+                   s.Frame = false;
+                 }),
+                 ""},
+        LineCase{"BadScaling", "scaling = blurry\n", {}, "one of sharp, integer, nearest"},
         LineCase{"NoEquals", "volume 40\n", {}, "not a 'name = value' line"},
         LineCase{"UnknownName", "colour = green\n", {}, "unknown setting 'colour'"},
         LineCase{"BadSwitch", "mute = perhaps\n", {}, "expected yes or no"},
@@ -99,6 +105,8 @@ TEST(ConfigText, ReadsBackAsTheSameSettings) {
   settings.WindowHeight = 768;
   settings.Volume = 0;
   settings.Mute = true;
+  settings.Scaling = "nearest";
+  settings.Frame = false;
   std::ostringstream problems;
   const ConfigContents read = ParseConfig(ConfigText(settings, {}), "x", problems);
   EXPECT_EQ(read.Settings, settings);

@@ -74,17 +74,18 @@ TEST_F(WindowPictureScaler, RedrawsOnlyTheChangedTilesAndMatchesAFullDraw) {
     Scaling Mode;
     int Width, Height;
   };
-  const Case cases[] = {{Scaling::Sharp, 1000, 700},  {Scaling::Sharp, 1920, 1080},
+  const Case cases[] = {{Scaling::Sharp, 1000, 700},   {Scaling::Sharp, 1920, 1080},
                         {Scaling::Nearest, 1000, 700}, {Scaling::Integer, 1920, 1080},
-                        {Scaling::Sharp, 1280, 960},  {Scaling::Sharp, 3840, 2160}};
+                        {Scaling::Sharp, 1280, 960},   {Scaling::Sharp, 3840, 2160}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << static_cast<int>(c.Mode) << " " << c.Width << "x" << c.Height);
+    SCOPED_TRACE(testing::Message()
+                 << static_cast<int>(c.Mode) << " " << c.Width << "x" << c.Height);
     std::vector<uint8_t> picture = Checkers(640, 480);
     scaler.SetScaling(c.Mode);
     Window window(c.Width, c.Height);
     scaler.Draw(picture, 640, 480, window.Target());
-    picture[100 * 640 + 200] = 9;  // one pixel
-    picture[470 * 640 + 639] = 3;  // the bottom right corner
+    picture[100 * 640 + 200] = 9;                                 // one pixel
+    picture[470 * 640 + 639] = 3;                                 // the bottom right corner
     for (int x = 300; x < 340; ++x) picture[250 * 640 + x] = 12;  // a line across four tiles
     const auto changed = scaler.Draw(picture, 640, 480, window.Target());
     ASSERT_EQ(changed.size(), 3U);
@@ -179,12 +180,14 @@ TEST_F(WindowPictureScaler, FrameInColourEightSurroundsThePictureInTheBarsOnly) 
     int Width, Height;
     bool Frame;
   };
-  const Case cases[] = {{Scaling::Integer, 1920, 1080, true}, {Scaling::Sharp, 1920, 1080, true},
-                        {Scaling::Sharp, 1000, 1000, true},   {Scaling::Sharp, 1280, 960, true},
+  const Case cases[] = {{Scaling::Integer, 1920, 1080, true},
+                        {Scaling::Sharp, 1920, 1080, true},
+                        {Scaling::Sharp, 1000, 1000, true},
+                        {Scaling::Sharp, 1280, 960, true},
                         {Scaling::Integer, 1920, 1080, false}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << static_cast<int>(c.Mode) << " " << c.Width << "x"
-                                    << c.Height << " frame " << c.Frame);
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.Mode) << " " << c.Width << "x" << c.Height
+                                    << " frame " << c.Frame);
     scaler.SetScaling(c.Mode);
     scaler.SetFrame(c.Frame);
     Window window(c.Width, c.Height);
@@ -194,8 +197,8 @@ TEST_F(WindowPictureScaler, FrameInColourEightSurroundsThePictureInTheBarsOnly) 
     for (int y = 0; y < c.Height; ++y) {
       for (int x = 0; x < c.Width; ++x) {
         const bool inside = x >= p.X && x < p.X + p.Width && y >= p.Y && y < p.Y + p.Height;
-        const bool onFrame = !inside && x >= p.X - 1 && x <= p.X + p.Width && y >= p.Y - 1 &&
-                             y <= p.Y + p.Height;
+        const bool onFrame =
+            !inside && x >= p.X - 1 && x <= p.X + p.Width && y >= p.Y - 1 && y <= p.Y + p.Height;
         const int index = IndexOf(window.At(x, y));
         if (inside) {
           ASSERT_EQ(index, 1) << x << "," << y;  // the picture is never drawn over

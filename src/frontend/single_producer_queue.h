@@ -1,4 +1,5 @@
-// A fixed-size queue from one thread to one other without locks: the sound card's thread never waits.
+// A fixed-size queue from one thread to one other without locks: the sound card's thread never
+// waits.
 #pragma once
 
 #include <array>

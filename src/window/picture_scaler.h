@@ -73,8 +73,7 @@ class PictureScaler {
       // Not a copy of the picture: the picture itself, read where it lies.
       DrawArea(picture.data(), 0, width, 0, height, target);
       if (picture.data() != previous_.data()) {
-        previous_.assign(picture.begin(),
-                         picture.begin() + static_cast<ptrdiff_t>(width) * height);
+        previous_.assign(picture.begin(), picture.begin() + static_cast<ptrdiff_t>(width) * height);
       }
       valid_ = true;
       changed.push_back({0, 0, target.Width, target.Height});
@@ -120,7 +119,8 @@ class PictureScaler {
   static std::vector<Tap> AxisTaps(int sourceSize, int size, bool sharp) {
     std::vector<Tap> taps(static_cast<size_t>(size));
     for (int i = 0; i < size; ++i) {
-      // Window pixel i covers the picture from i * sourceSize / size to (i + 1) * sourceSize / size.
+      // Window pixel i covers the picture from i * sourceSize / size to (i + 1) * sourceSize /
+      // size.
       const long long begin = static_cast<long long>(i) * sourceSize;
       const long long end = begin + sourceSize;
       const int source = static_cast<int>(begin / size);
@@ -129,8 +129,10 @@ class PictureScaler {
       if (sharp && end > next && source + 1 < sourceSize) {
         weight = static_cast<int>(((end - next) * 256 + sourceSize / 2) / sourceSize);
       }
-      if (weight >= 256) taps[i] = {source + 1, 0};
-      else taps[i] = {source, weight};
+      if (weight >= 256)
+        taps[i] = {source + 1, 0};
+      else
+        taps[i] = {source, weight};
     }
     return taps;
   }

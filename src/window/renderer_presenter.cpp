@@ -52,10 +52,12 @@ std::unique_ptr<Presenter> RendererPresenter::Create(SdlWindow& window, Kind kin
   SdlRenderer renderer(SDL_CreateRenderer(window.get(), -1, flags));
   if (!renderer) return nullptr;
   if (kind == Kind::Accelerated && RasterisesOnProcessor(renderer.get())) return nullptr;
-  Picture graphics{CreatePictureTexture(renderer.get(), ScreenWidth, ScreenHeight), ScreenWidth,
-                   ScreenHeight, {}};
-  Picture text{CreatePictureTexture(renderer.get(), TextWidth, TextHeight), TextWidth, TextHeight,
-               {}};
+  Picture graphics{CreatePictureTexture(renderer.get(), ScreenWidth, ScreenHeight),
+                   ScreenWidth,
+                   ScreenHeight,
+                   {}};
+  Picture text{
+      CreatePictureTexture(renderer.get(), TextWidth, TextHeight), TextWidth, TextHeight, {}};
   if (!graphics.Texture || !text.Texture) return nullptr;
   return std::unique_ptr<Presenter>(new RendererPresenter(
       std::move(window), std::move(renderer), std::move(graphics), std::move(text), options));
@@ -139,7 +141,8 @@ void RendererPresenter::DrawFrame(int outputWidth, int outputHeight, const SDL_R
   const int frameLeft = left ? place.x - 1 : place.x;
   const int frameRight = right ? place.x + place.w : place.x + place.w - 1;
   if (above) SDL_RenderDrawLine(renderer, frameLeft, place.y - 1, frameRight, place.y - 1);
-  if (below) SDL_RenderDrawLine(renderer, frameLeft, place.y + place.h, frameRight, place.y + place.h);
+  if (below)
+    SDL_RenderDrawLine(renderer, frameLeft, place.y + place.h, frameRight, place.y + place.h);
   if (left) SDL_RenderDrawLine(renderer, place.x - 1, place.y, place.x - 1, place.y + place.h - 1);
   if (right) {
     SDL_RenderDrawLine(renderer, place.x + place.w, place.y, place.x + place.w,
