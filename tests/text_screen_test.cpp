@@ -1,6 +1,7 @@
 // Tests of the 80 x 25 text screen: writing, wrapping, scrolling, colours, blink and the cursor.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "shell/cp437_shapes.h"
@@ -255,6 +256,40 @@ TEST(TextRender, RenderingAgainReplacesTheOldPicture) {
   screen.HideCursor();
   RenderText(screen, true, image);
   for (const uint8_t pixel : image.Pixels) ASSERT_EQ(pixel, 0);
+}
+
+TEST(TextRender, AKeptPictureDrawsOnlyChangesAndMatchesAFreshOneAfterEach) {
+  // A sequence of changes as the intro and the end box make them, each followed by an update in
+  // either blink phase; after every one the kept picture must be the one drawn from scratch.
+  TextScreen screen;
+  screen.Reset();
+  TextPicture picture;
+  const std::function<void(TextScreen&)> steps[] = {
+      [](TextScreen& s) { s.Write("Korvanex"); },
+      [](TextScreen& s) {
+        s.TextColor(14 + 16);  // blinking
+        s.Write("Taste!");
+      },
+      [](TextScreen& s) { s.GotoXY(40, 12); },  // the cursor moves
+      [](TextScreen& s) { s.HideCursor(); },
+      [](TextScreen& s) {
+        s.TextColor(9);
+        s.GotoXY(1, 1);
+        s.Write("K");  // a colour change of an existing character
+      },
+      [](TextScreen& s) { s.ShowCursor(); },
+      [](TextScreen& s) {
+        for (int i = 0; i < 30; ++i) s.WriteLine("scrolling");  // every row moves
+      },
+      [](TextScreen& s) { s.ClrScr(); },
+  };
+  for (const auto& step : steps) {
+    step(screen);
+    for (const bool blinkOn : {true, false, true}) {
+      picture.Update(screen, blinkOn);
+      ASSERT_EQ(picture.Image().Pixels, RenderText(screen, blinkOn).Pixels) << blinkOn;
+    }
+  }
 }
 
 }  // namespace

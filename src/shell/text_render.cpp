@@ -48,6 +48,26 @@ void RenderText(const TextScreen& screen, bool blinkOn, TextImage& image) {
   if (blinkOn && screen.CursorVisible()) DrawCursor(screen, image);
 }
 
+void TextPicture::Update(const TextScreen& screen, bool blinkOn) {
+  const bool full = drawn_.empty();
+  drawn_.resize(static_cast<size_t>(TextScreen::Columns) * TextScreen::Rows);
+  const bool cursorShows = blinkOn && screen.CursorVisible();
+  for (int row = 1; row <= TextScreen::Rows; ++row) {
+    for (int column = 1; column <= TextScreen::Columns; ++column) {
+      const TextCell& cell = screen.Cell(column, row);
+      const bool cursorHere =
+          cursorShows && column == screen.CursorColumn() && row == screen.CursorRow();
+      const CellLook look{cell.Character, static_cast<uint8_t>(cell.Attribute & 15),
+                          (cell.Attribute & BlinkBit) != 0 && !blinkOn, cursorHere};
+      CellLook& drawn = drawn_[static_cast<size_t>(row - 1) * TextScreen::Columns + column - 1];
+      if (!full && look == drawn) continue;
+      drawn = look;
+      DrawCell(cell, column, row, blinkOn, image_);
+      if (cursorHere) DrawCursor(screen, image_);
+    }
+  }
+}
+
 TextImage RenderText(const TextScreen& screen, bool blinkOn) {
   TextImage image;
   RenderText(screen, blinkOn, image);

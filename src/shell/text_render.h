@@ -26,4 +26,27 @@ struct TextImage {
 void RenderText(const TextScreen& screen, bool blinkOn, TextImage& image);
 TextImage RenderText(const TextScreen& screen, bool blinkOn);
 
+// The text screen's picture kept up to date: each update draws again only the cells whose
+// character, colour, blinking or cursor look different from the last update (the same pictures as
+// RenderText).
+class TextPicture {
+ public:
+  void Update(const TextScreen& screen, bool blinkOn);
+  const TextImage& Image() const { return image_; }
+
+ private:
+  // How one cell looks: its character and colour, whether its character is hidden by the blink,
+  // whether the cursor underlines it.
+  struct CellLook {
+    uint8_t Character = 0;
+    uint8_t Colour = 0;
+    bool Hidden = false;
+    bool Cursor = false;
+    bool operator==(const CellLook&) const = default;
+  };
+
+  TextImage image_;
+  std::vector<CellLook> drawn_;  // empty until the first update
+};
+
 }  // namespace korvanex

@@ -156,8 +156,8 @@ void WindowHost::PresentIfDue(int64_t nowMicros) {
   } else if (picture.Graphics) {
     presenter_->ShowGraphics(Screen().Pixels);
   } else {
-    RenderText(Text(), picture.BlinkOn, textImage_);
-    presenter_->ShowText(textImage_.Pixels);
+    textPicture_.Update(Text(), picture.BlinkOn);
+    presenter_->ShowText(textPicture_.Image().Pixels);
   }
   shown_ = picture;
   repaintNeeded_ = false;

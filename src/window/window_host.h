@@ -85,7 +85,7 @@ class WindowHost : public Host {
   mutable uint64_t blinkCheckedVersion_ = ~uint64_t{0};
   mutable bool textBlinks_ = false;
   uint64_t idleDrawnVersion_ = 0;
-  TextImage textImage_;
+  TextPicture textPicture_;
 
   bool locksApplied_ = false;
   bool focusSeen_ = false;
