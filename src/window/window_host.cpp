@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <thread>
@@ -12,6 +13,7 @@
 #include "shell/graphics.h"
 #include "shell/machine.h"
 #include "shell/text_render.h"
+#include "window/display_check.h"
 #include "window/text_blink.h"
 
 namespace korvanex {
@@ -43,7 +45,8 @@ WindowHost::WindowHost(const WindowOptions& options)
   startTimeOfDayMicros_ =
       (static_cast<int64_t>(local.tm_hour) * 3600 + local.tm_min * 60 + local.tm_sec) * 1000000 +
       sinceSecond.count();
-  if (video_.Ready()) {
+  const char* driver = video_.Ready() ? SDL_GetCurrentVideoDriver() : nullptr;
+  if (driver != nullptr && ShowsPictures(driver, std::getenv("SDL_VIDEODRIVER"))) {
     presenter_ = Presenter::Open(options);
     if (presenter_) {
       refreshMicros_ = presenter_->RefreshMicros();

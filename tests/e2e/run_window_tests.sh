@@ -260,14 +260,35 @@ else
   wait_exit 1
 fi
 
-# 7. No display at all: "VGA fehlt !" on standard error, exit code 1.
-start_game no_display env -u DISPLAY SDL_VIDEODRIVER=x11 XDG_DATA_HOME="$work/fresh"
-wait_exit 10
-if [[ $exit_code == 1 ]] && grep -q "VGA fehlt !" "$work/no_display.err"; then
-  pass "no display: \"VGA fehlt !\" and exit code 1"
+# 7. No display at all: "VGA fehlt !" on standard error, exit code 1, whichever driver SDL falls
+# back to (without a display it would pick one that draws into memory, and the game ran unseen).
+no_display_cases=(
+  "no DISPLAY|env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER"
+  "DISPLAY pointing nowhere|env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:59999"
+  "no DISPLAY, X11 asked for|env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11"
+)
+for entry in "${no_display_cases[@]}"; do
+  label=${entry%%|*}
+  # shellcheck disable=SC2086 # the prefix is split into words on purpose
+  start_game no_display ${entry#*|} XDG_DATA_HOME="$work/fresh"
+  wait_exit 10
+  if [[ $exit_code == 1 ]] && grep -q "VGA fehlt !" "$work/no_display.err"; then
+    pass "$label: \"VGA fehlt !\" and exit code 1"
+  else
+    fail "$label: exit code $exit_code; stderr: $(cat "$work/no_display.err")"
+  fi
+done
+# A driver that draws into memory is used when it is asked for by name.
+start_game offscreen env -u DISPLAY SDL_VIDEODRIVER=offscreen XDG_DATA_HOME="$work/fresh"
+sleep 2
+if kill -0 "$game_pid" 2>/dev/null; then
+  pass "SDL_VIDEODRIVER=offscreen: the game runs"
 else
-  fail "no display: exit code $exit_code; stderr: $(cat "$work/no_display.err")"
+  fail "SDL_VIDEODRIVER=offscreen: the game ended; stderr: $(cat "$work/offscreen.err")"
 fi
+kill -KILL "$game_pid" 2>/dev/null
+wait "$game_pid" 2>/dev/null
+game_pid=""
 
 if ((failures > 0)); then
   echo "$failures window test(s) failed"
