@@ -11,7 +11,7 @@ packages=(
 if [[ ${1:-} != --play ]]; then
   # The tests (unit, window end to end under Xvfb), the benchmarks and the Debian package.
   packages+=(
-    libgtest-dev xvfb xdotool x11-utils libx11-dev
+    libgtest-dev xvfb xdotool x11-utils libx11-dev openbox
   )
 fi
 

@@ -10,7 +10,7 @@ if ! command -v Xvfb >/dev/null 2>&1; then
   echo "skipped: Xvfb is not installed"
   exit 0
 fi
-for tool in xdotool "${CXX:-c++}"; do
+for tool in xdotool openbox "${CXX:-c++}"; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "FAIL: $tool is missing (scripts/setup.sh installs it)"
     exit 1
@@ -67,14 +67,18 @@ fi
 home="$work/home"
 mkdir -p "$home"
 
-# Starts the game with its own home, the disk audio driver writing to $work/NAME.raw.
+# Starts the game with its own home, the disk audio driver writing to $work/NAME.raw; the words
+# after NAME go before the program (env ...), the array game_args after it.
+game_args=()
+data_home=$home/.local/share
 start_game() {
   local name=$1
   shift
   # A sanitizer build would fail on the desktop bus library's own leak.
-  env HOME="$home" XDG_DATA_HOME="$home/.local/share" SDL_AUDIODRIVER=disk \
+  env HOME="$home" XDG_DATA_HOME="$data_home" XDG_CONFIG_HOME="$home/.config" \
+    SDL_AUDIODRIVER=disk \
     SDL_DISKAUDIOFILE="$work/$name.raw" LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0" \
-    "$@" "$binary" >"$work/$name.out" 2>"$work/$name.err" &
+    "$@" "$binary" "${game_args[@]}" >"$work/$name.out" 2>"$work/$name.err" &
   game_pid=$!
 }
 
@@ -183,8 +187,14 @@ else
 fi
 
 # 4. The speaker: with the sound level at "immer", one thrust sounds 100 Hz for three ticks.
-start_game sound
-if window_with_banner sound; then
+# Plays one thrust in a game; the tones heard go to $work/NAME.tones (start_ms duration_ms hz peak).
+play_thrust() {
+  local name=$1
+  start_game "$name"
+  if ! window_with_banner "$name"; then
+    wait_exit 1
+    return 1
+  fi
   xdotool key space
   probe wait-no-banner "$window" 5000 >/dev/null # the title screen, which drops waiting keys
   sleep 0.3
@@ -200,17 +210,23 @@ if window_with_banner sound; then
   xdotool keydown ctrl key Escape
   wait_exit 10
   xdotool keyup ctrl
-  "$work/audio_probe" "$work/sound.raw" >"$work/tones.txt"
-  # start_ms duration_ms hz peak: a 100 Hz tone of 3 ticks (165 ms; longer only when frames come
-  # late on a busy machine), moderate in level.
-  if awk '$3 >= 90 && $3 <= 110 && $2 >= 140 && $2 <= 330 && $4 < 0.5 { found = 1 }
-          END { exit !found }' "$work/tones.txt"; then
+  "$work/audio_probe" "$work/$name.raw" >"$work/$name.tones" 2>/dev/null
+  return 0
+}
+# The loudest thrust tone's peak in $work/NAME.tones (empty when there is none): a 100 Hz tone of
+# 3 ticks (165 ms; longer only when frames come late on a busy machine).
+thrust_peak() {
+  awk '$3 >= 90 && $3 <= 110 && $2 >= 140 && $2 <= 330 && $4 > peak { peak = $4 }
+       END { if (peak > 0) print peak }' "$work/$1.tones"
+}
+if play_thrust sound; then
+  full_peak=$(thrust_peak sound)
+  # Moderate in level at full volume.
+  if [[ -n $full_peak ]] && awk -v p="$full_peak" 'BEGIN { exit !(p < 0.5) }'; then
     pass "speaker: a thrust is 100 Hz for three ticks"
   else
-    fail "speaker: no thrust tone in the sound; tones: $(tr '\n' ';' <"$work/tones.txt")"
+    fail "speaker: no thrust tone in the sound; tones: $(tr '\n' ';' <"$work/sound.tones")"
   fi
-else
-  wait_exit 1
 fi
 
 # 5. A store file that fails its check: "Datei zerstört!" on standard error, exit code 1, and the
@@ -289,6 +305,116 @@ fi
 kill -KILL "$game_pid" 2>/dev/null
 wait "$game_pid" 2>/dev/null
 game_pid=""
+
+# 8. The command line and the settings file: --scale, a size the player gives the window is kept
+# and comes back, an option wins for its run only, a damaged line is reported once, --fullscreen,
+# loudness and silence, and a settings file that cannot be written leaves the high scores alone.
+config=$home/.config/korvanex/korvanex.conf
+data_home=$work/settings_data # a store file that passes its check
+window_size() { probe colours "$window" | awk '{print $2}'; }
+# Starts the game with these options and waits for its window; sets window.
+start_with() {
+  local name=$1
+  shift
+  game_args=("$@")
+  start_game "$name"
+  game_args=()
+  window_with_banner "$name"
+}
+close_game() {
+  probe close "$window"
+  wait_exit 10
+}
+if start_with scale --scale 1; then
+  [[ $(window_size) == 640x480 ]] && pass "--scale 1: the window is 640x480" ||
+    fail "--scale 1: the window is $(window_size)"
+  xdotool windowsize "$window" 800 600
+  sleep 0.5
+  close_game
+  if grep -qx "window_width = 800" "$config" && grep -qx "window_height = 600" "$config"; then
+    pass "settings: the size the player gave the window is kept"
+  else
+    fail "settings: the window's size is not in the file: $(tr '\n' '|' <"$config" 2>/dev/null)"
+  fi
+else
+  wait_exit 1
+fi
+if start_with remembered; then
+  [[ $(window_size) == 800x600 ]] && pass "settings: the kept size comes back" ||
+    fail "settings: the window is $(window_size), not the kept 800x600"
+  close_game
+else
+  wait_exit 1
+fi
+echo "volume = loud" >>"$config"
+if start_with scale_once --scale 1; then
+  [[ $(window_size) == 640x480 ]] && pass "--scale wins over the kept size" ||
+    fail "--scale 1 with a kept size: the window is $(window_size)"
+  close_game
+  reports=$(grep -c "volume 'loud'" "$work/scale_once.err")
+  [[ $reports == 1 && $exit_code == 0 ]] &&
+    pass "settings: a damaged line is reported once and the game runs" ||
+    fail "settings: damaged line reported $reports times, exit code $exit_code"
+  grep -qx "window_width = 800" "$config" && pass "settings: --scale is not kept" ||
+    fail "settings: --scale changed the kept size: $(tr '\n' '|' <"$config")"
+else
+  wait_exit 1
+fi
+# Fullscreen is the window manager's to grant: one runs for this case only.
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+openbox_pid=$!
+sleep 0.5
+if start_with fullscreen --fullscreen; then
+  sleep 0.5
+  [[ $(window_size) == 1600x1200 ]] && pass "--fullscreen: the window covers the screen" ||
+    fail "--fullscreen: the window is $(window_size)"
+  close_game
+  grep -qx "fullscreen = no" "$config" && pass "settings: --fullscreen is not kept" ||
+    fail "settings: --fullscreen was kept"
+else
+  wait_exit 1
+fi
+kill "$openbox_pid" 2>/dev/null
+wait "$openbox_pid" 2>/dev/null
+game_args=(--volume 25)
+if play_thrust quiet && [[ -n ${full_peak:-} ]]; then
+  quiet_peak=$(thrust_peak quiet)
+  if [[ -n $quiet_peak ]] && awk -v q="$quiet_peak" -v f="$full_peak" \
+    'BEGIN { exit !(q > 0.2 * f && q < 0.3 * f) }'; then
+    pass "--volume 25: the thrust is a quarter as loud ($quiet_peak against $full_peak)"
+  else
+    fail "--volume 25: thrust peak '$quiet_peak' against '$full_peak'"
+  fi
+fi
+game_args=(--mute)
+if play_thrust muted; then
+  [[ ! -s $work/muted.raw ]] && pass "--mute: no sound at all" ||
+    fail "--mute: sound was played: $(tr '\n' ';' <"$work/muted.tones")"
+fi
+game_args=()
+store=$(find "$data_home" -type f -name '*.dat' 2>/dev/null | head -n 1)
+store_sum=$(md5sum <"$store" 2>/dev/null)
+start_game unwritable env XDG_CONFIG_HOME="$home/blocker"
+: >"$home/blocker" # a plain file where the settings folder would have to be made
+if window_with_banner unwritable; then
+  xdotool key space
+  sleep 0.5
+  xdotool key t # an option changed on the title screen: the store file is written
+  sleep 0.3
+  xdotool keydown ctrl key Escape
+  wait_exit 10
+  xdotool keyup ctrl
+  if [[ $exit_code == 0 ]] && grep -q "cannot write the settings" "$work/unwritable.err"; then
+    pass "settings that cannot be written: reported, exit code 0"
+  else
+    fail "settings that cannot be written: exit code $exit_code; stderr: $(cat "$work/unwritable.err")"
+  fi
+  [[ -n $store && $(md5sum <"$store") != "$store_sum" ]] &&
+    pass "settings that cannot be written: the store file is still written" ||
+    fail "settings that cannot be written: the store file did not change"
+else
+  wait_exit 1
+fi
 
 if ((failures > 0)); then
   echo "$failures window test(s) failed"
