@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "gameplay/game_state.h"
-#include "headless/captures.h"
+#include "frontend/captures.h"
 #include "frontend/png_writer.h"
 #include "headless/virtual_host.h"
 #include "objects/object_update.h"

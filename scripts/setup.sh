@@ -6,7 +6,7 @@ set -euo pipefail
 # Building and playing.
 packages=(
   build-essential cmake pkg-config
-  libsdl2-dev libpng-dev nlohmann-json3-dev libcxxopts-dev
+  libsdl2-dev libpng-dev zlib1g-dev nlohmann-json3-dev libcxxopts-dev
 )
 if [[ ${1:-} != --play ]]; then
   # The tests (unit, window end to end under Xvfb), the benchmarks and the Debian package.

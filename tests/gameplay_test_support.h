@@ -8,7 +8,7 @@
 #include <string>
 
 #include "gameplay/game_loop.h"
-#include "headless/captures.h"
+#include "frontend/captures.h"
 #include "frontend/png_writer.h"
 #include "headless/virtual_host.h"
 #include "shell/graphics.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "headless/captures.h"
+#include "frontend/captures.h"
 #include "headless/runner.h"
 #include "headless/typing.h"
 #include "shell/graphics.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "gameplay/game_state.h"
-#include "headless/captures.h"
+#include "frontend/captures.h"
 #include "frontend/png_writer.h"
 #include "headless/virtual_host.h"
 #include "objects/space_object.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "headless/captures.h"
+#include "frontend/captures.h"
 #include "frontend/png_writer.h"
 #include "shell/graphics.h"
 

@@ -1,5 +1,5 @@
 // The state dump: every record's fields under their own names, with the values the records hold.
-#include "headless/state_dump.h"
+#include "frontend/state_dump.h"
 
 #include <gtest/gtest.h>
 

@@ -98,6 +98,44 @@ std::vector<TimedOutput> TimedOutputs(const cxxopts::ParseResult& result, const 
   return outputs;
 }
 
+void CheckReplayOptions(const cxxopts::ParseResult& result, RunnerOptions& options) {
+  const auto path = [&](const char* name) -> std::optional<std::filesystem::path> {
+    if (!result.count(name)) return std::nullopt;
+    return std::filesystem::path(result[name].as<std::string>());
+  };
+  options.Record = path("record");
+  options.Checkpoints = result.count("checkpoints") > 0;
+  options.Replay = path("replay");
+  options.Verify = result.count("verify") > 0;
+  options.Reference = path("reference");
+  options.StateTrace = path("state-trace");
+  options.VerifyTable = result.count("verify-table") > 0;
+  options.Replays = path("replays");
+  const auto refuse = [&](const char* name, const char* with, const char* why) {
+    if (result.count(name) && result.count(with)) {
+      throw OptionError(std::string("--") + name + " cannot go with --" + with + ": " + why);
+    }
+  };
+  const char* fromRecord = "the replay brings its own";
+  for (const char* name : {"script", "seed", "time", "date", "store", "record"}) {
+    refuse(name, "replay", fromRecord);
+  }
+  refuse("checkpoints", "replay", "a replay is not recorded again");
+  if (options.Checkpoints && !options.Record) throw OptionError("--checkpoints needs --record");
+  if (options.Verify && !options.Replay) throw OptionError("--verify needs --replay");
+  if (options.Reference && !options.Verify) throw OptionError("--reference needs --verify");
+  if (options.VerifyTable) {
+    for (const char* name : {"script", "seed", "time", "date", "record", "replay", "until-tick",
+                             "shot", "screen-dump", "text-at", "state-at", "speaker-log",
+                             "state-trace"}) {
+      refuse(name, "verify-table", "it only checks replays");
+    }
+  } else if (options.Replays) {
+    throw OptionError("--replays needs --verify-table");
+  }
+  refuse("speaker-log", "replay", "the replay's sound is not logged");
+}
+
 }  // namespace
 
 std::vector<std::filesystem::path> RunnerOptions::OutputFiles() const {
@@ -106,6 +144,8 @@ std::vector<std::filesystem::path> RunnerOptions::OutputFiles() const {
     for (const TimedOutput& output : *list) files.push_back(output.File);
   }
   if (SpeakerLog) files.push_back(*SpeakerLog);
+  if (Record) files.push_back(*Record);
+  if (StateTrace) files.push_back(*StateTrace);
   return files;
 }
 
@@ -137,7 +177,22 @@ RunnerOptions ParseRunnerOptions(int argc, const char* const* argv) {
                                              cxxopts::value<std::string>(), "HH:MM:SS")(
       "date", "today's date (default 2026-12-21)", cxxopts::value<std::string>(), "YYYY-MM-DD")(
       "store", "the file the stored block lives in (default: none this run)",
-      cxxopts::value<std::string>(), "FILE")("help", "this text");
+      cxxopts::value<std::string>(), "FILE")(
+      "record", "writes the replay of this run", cxxopts::value<std::string>(), "FILE.kxr")(
+      "checkpoints", "the replay keeps the state's hashes at every tick (tests)")(
+      "replay", "runs a replay instead of a script", cxxopts::value<std::string>(), "FILE.kxr")(
+      "verify",
+      "with --replay: exit 0 when points, level and state hash match the replay's header, 1 with "
+      "the first difference")(
+      "reference", "with --verify: a state trace to compare the state with at every tick",
+      cxxopts::value<std::string>(), "FILE")(
+      "state-trace", "the game's records at every tick, a JSON line each",
+      cxxopts::value<std::string>(), "FILE")(
+      "verify-table",
+      "checks every entry of the store file's table against its replay: verified, no replay or "
+      "MISMATCH")(
+      "replays", "the replay folder (default: $XDG_DATA_HOME/korvanex/replays)",
+      cxxopts::value<std::string>(), "FOLDER")("help", "this text");
 
   cxxopts::ParseResult result;
   try {
@@ -175,6 +230,7 @@ RunnerOptions ParseRunnerOptions(int argc, const char* const* argv) {
   }
   if (result.count("date")) options.Date = ParseDate(result["date"].as<std::string>());
   if (result.count("store")) options.Store = result["store"].as<std::string>();
+  CheckReplayOptions(result, options);
   return options;
 }
 

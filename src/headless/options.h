@@ -39,6 +39,16 @@ struct RunnerOptions {
   CalendarDate Date{2026, 12, 21};
   std::optional<std::filesystem::path> Store;
 
+  // Recording and playing back.
+  std::optional<std::filesystem::path> Record;  // the replay of this run
+  bool Checkpoints = false;                     // ... with the state's hashes every tick
+  std::optional<std::filesystem::path> Replay;  // runs a replay instead of a script
+  bool Verify = false;                          // ... and checks its outcome
+  std::optional<std::filesystem::path> Reference;   // a state trace to check every tick against
+  std::optional<std::filesystem::path> StateTrace;  // the state at every tick, a JSON line each
+  bool VerifyTable = false;  // checks each table entry of the store file against its replay
+  std::optional<std::filesystem::path> Replays;  // the replay folder (default: the player's)
+
   // Every file the run writes.
   std::vector<std::filesystem::path> OutputFiles() const;
 };

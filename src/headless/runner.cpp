@@ -7,11 +7,12 @@
 #include <optional>
 #include <sstream>
 
-#include "headless/captures.h"
+#include "frontend/captures.h"
 #include "headless/options.h"
 #include "headless/output_files.h"
+#include "headless/pending_outputs.h"
 #include "headless/script.h"
-#include "headless/state_dump.h"
+#include "frontend/state_dump.h"
 #include "shell/program.h"
 #include "store/stored_block.h"
 
@@ -23,78 +24,6 @@ constexpr std::string_view RunnerName = "korvanex-headless: ";
 void Complain(std::string_view problem) {
   std::cerr << RunnerName << problem << '\n';
 }
-
-enum class OutputKind { Shot, ScreenDump, Text, State };
-
-struct PendingOutput {
-  int64_t Tick = 0;
-  OutputKind Kind = OutputKind::Shot;
-  std::filesystem::path File;
-};
-
-// The outputs still to take, earliest first; each is taken at the first wait at or after its tick,
-// or at its tick when a wait spans it.
-class PendingOutputs {
- public:
-  explicit PendingOutputs(const RunnerOptions& options) {
-    Add(options.Shots, OutputKind::Shot);
-    Add(options.ScreenDumps, OutputKind::ScreenDump);
-    Add(options.TextDumps, OutputKind::Text);
-    Add(options.StateDumps, OutputKind::State);
-    std::stable_sort(
-        outputs_.begin(), outputs_.end(),
-        [](const PendingOutput& a, const PendingOutput& b) { return a.Tick < b.Tick; });
-  }
-
-  void TakeDue(int64_t tick) {
-    while (next_ < outputs_.size() && outputs_[next_].Tick <= tick) Take(outputs_[next_++], tick);
-  }
-  void TakeRest(int64_t tick) {
-    while (next_ < outputs_.size()) Take(outputs_[next_++], tick);
-  }
-  const std::vector<std::string>& Problems() const { return problems_; }
-  std::vector<int64_t> Ticks() const {
-    std::vector<int64_t> ticks;
-    for (const PendingOutput& output : outputs_) ticks.push_back(output.Tick);
-    return ticks;
-  }
-
- private:
-  void Add(const std::vector<TimedOutput>& list, OutputKind kind) {
-    for (const TimedOutput& output : list) outputs_.push_back({output.Tick, kind, output.File});
-  }
-
-  void Take(const PendingOutput& output, int64_t tick) {
-    std::optional<std::string> problem;
-    switch (output.Kind) {
-      case OutputKind::Shot: {
-        const RgbImage picture = ScreenPicture();
-        problem = WriteOutputFile(output.File, [&picture](const std::filesystem::path& temporary) {
-          return WritePng(temporary, picture);
-        });
-        break;
-      }
-      case OutputKind::ScreenDump: {
-        const std::vector<uint8_t> bytes = ScreenDumpBytes();
-        problem = WriteOutputFile(
-            output.File,
-            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-        break;
-      }
-      case OutputKind::Text:
-        problem = WriteOutputFile(output.File, TextScreenUtf8());
-        break;
-      case OutputKind::State:
-        problem = WriteOutputFile(output.File, StateDump(tick).dump(2) + "\n");
-        break;
-    }
-    if (problem) problems_.push_back(*problem);
-  }
-
-  std::vector<PendingOutput> outputs_;
-  size_t next_ = 0;
-  std::vector<std::string> problems_;
-};
 
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, std::string& text) {
   std::error_code error;

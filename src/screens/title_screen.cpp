@@ -67,6 +67,7 @@ bool RunTitleScreen() {
   ClearScreenAndStatus();
   if (Game.TitleDemo) PrepareAttractRocks();
   EnterHighScore();
+  MarkGameEnded();
   SetUserCharSize(3, 2, 3, 2);
   ShowHighScores();
   DrawTitlePicture();

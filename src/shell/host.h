@@ -46,6 +46,11 @@ class Host {
   // waits (a window presents at once; headless there is nothing to show).
   virtual void PresentNow() {}
 
+  // A game begins (its level chosen on the title screen) and ends (after the high-score entry it
+  // earned); a front end that records runs marks them.
+  virtual void GameBegins() {}
+  virtual void GameEnded() {}
+
   // Whether a graphics display can be had; false makes the program end with "VGA fehlt !".
   virtual bool GraphicsAvailable() = 0;
   // The seed the program's random generator starts from ("seeded from the clock"; headless:

@@ -214,7 +214,9 @@ uint8_t KeyboardModel::ScanCodeOf(Key key) {
 }
 
 void KeyboardModel::Reset() {
+  KeyDeliveryListener* const listener = listener_;
   *this = KeyboardModel{};
+  listener_ = listener;
 }
 
 std::optional<KeyEntry> KeyboardModel::Translate(Key key, std::optional<uint8_t> typed) const {
@@ -262,6 +264,7 @@ std::optional<KeyEntry> KeyboardModel::Translate(Key key, std::optional<uint8_t>
 }
 
 void KeyboardModel::KeyDown(Key key, std::optional<uint8_t> typed) {
+  if (listener_ && !listener_->OnKeyDown(key, typed)) return;
   const auto index = static_cast<uint8_t>(key);
   const bool repeat = held_[index];
   held_[index] = true;
@@ -293,6 +296,7 @@ void KeyboardModel::KeyDown(Key key, std::optional<uint8_t> typed) {
 }
 
 void KeyboardModel::KeyUp(Key key) {
+  if (listener_ && !listener_->OnKeyUp(key)) return;
   held_[static_cast<uint8_t>(key)] = false;
   if (IsShiftCtrlAlt(key)) {
     UpdateModifierFlags();
@@ -301,6 +305,7 @@ void KeyboardModel::KeyUp(Key key) {
 }
 
 void KeyboardModel::TypeCharacter(uint8_t cp437) {
+  if (listener_ && !listener_->OnTypeCharacter(cp437)) return;
   Push({cp437, 0});
 }
 

@@ -51,12 +51,27 @@ struct KeyEntry {
   uint8_t ScanCode = 0;
 };
 
+// Told of every delivery to a keyboard model before it takes effect (what a recording keeps, and
+// what playback holds back from the model). Each answers whether the model may take the delivery.
+class KeyDeliveryListener {
+ public:
+  virtual ~KeyDeliveryListener() = default;
+  virtual bool OnKeyDown(Key key, std::optional<uint8_t> typed) = 0;
+  virtual bool OnKeyUp(Key key) = 0;
+  virtual bool OnTypeCharacter(uint8_t cp437) = 0;
+  virtual bool OnSetFlags(uint8_t flags) = 0;
+};
+
 class KeyboardModel {
  public:
   static constexpr int BufferCapacity = 15;
 
-  // Back to power-on: no key held, buffer empty, flags 0.
+  // Back to power-on: no key held, buffer empty, flags 0 (a listener stays).
   void Reset();
+
+  // The listener told of every delivery from now on (null for none); not owned.
+  void SetListener(KeyDeliveryListener* listener) { listener_ = listener; }
+  KeyDeliveryListener* Listener() const { return listener_; }
 
   // A physical key went down; a held key calls this again for each repeat. `typed` is the character
   // (code page 437) the desktop's layout gives for this press, or nullopt to use the model's own
@@ -94,7 +109,9 @@ class KeyboardModel {
   uint8_t Flags() const { return flags_; }
   // The program writes the flag byte (the lock bits); held Shift, Ctrl and Alt bits follow the keys
   // again at their next change.
-  void SetFlags(uint8_t flags) { flags_ = flags; }
+  void SetFlags(uint8_t flags) {
+    if (!listener_ || listener_->OnSetFlags(flags)) flags_ = flags;
+  }
   bool IsHeld(Key key) const { return held_[static_cast<uint8_t>(key)]; }
 
   // The PC scan code of a physical key (extended keys share the codes of their keypad twins).
@@ -115,6 +132,7 @@ class KeyboardModel {
   uint8_t flags_ = 0;
   uint8_t composedCode_ = 0;
   bool composing_ = false;
+  KeyDeliveryListener* listener_ = nullptr;
 };
 
 }  // namespace korvanex

@@ -19,6 +19,7 @@ Host* host = nullptr;
 KeyboardModel keyboard;
 TextScreen text;
 int speakerHz = 0;
+bool gameOpen = false;
 
 // The un-wrapped BIOS tick running at the given time of day (which may lie beyond midnight).
 int64_t AbsoluteTick(int64_t timeOfDayMicros) {
@@ -42,11 +43,13 @@ void AttachHost(Host& h) {
   keyboard.Reset();
   text.Reset();
   speakerHz = 0;
+  gameOpen = false;
 }
 
 void DetachHost() {
   host = nullptr;
   speakerHz = 0;
+  gameOpen = false;
 }
 
 Host* AttachedHost() {
@@ -95,7 +98,11 @@ uint32_t TickCount() {
 int64_t TicksSinceStart() {
   if (!host) return 0;
   const int64_t start = host->StartTimeOfDayMicros();
-  return AbsoluteTick(start + host->NowMicros()) - AbsoluteTick(start);
+  return TicksSinceStartAt(start, host->NowMicros());
+}
+
+int64_t TicksSinceStartAt(int64_t startTimeOfDayMicros, int64_t nowMicros) {
+  return AbsoluteTick(startTimeOfDayMicros + nowMicros) - AbsoluteTick(startTimeOfDayMicros);
 }
 
 int64_t TickStartMicros(int64_t ticksSinceStart) {
@@ -155,6 +162,17 @@ int SpeakerFrequency() {
 
 void PresentScreen() {
   if (host) host->PresentNow();
+}
+
+void MarkGameBegins() {
+  gameOpen = true;
+  if (host) host->GameBegins();
+}
+
+void MarkGameEnded() {
+  if (!gameOpen) return;
+  gameOpen = false;
+  if (host) host->GameEnded();
 }
 
 CalendarDate Today() {

@@ -44,6 +44,8 @@ void SetKeyFlags(uint8_t flags);
 uint32_t TickCount();
 // Ticks since the program started (does not wrap); the headless runner's TICK.
 int64_t TicksSinceStart();
+// The same for a host whose start time of day and clock reading are given.
+int64_t TicksSinceStartAt(int64_t startTimeOfDayMicros, int64_t nowMicros);
 // The host's microsecond at which the given tick since start begins: the first moment the
 // un-wrapped counter reaches its start value plus `ticksSinceStart` (0 for the start tick).
 int64_t TickStartMicros(int64_t ticksSinceStart);
@@ -66,6 +68,11 @@ int SpeakerFrequency();
 
 // Shows the screen as drawn so far at once (see Host::PresentNow).
 void PresentScreen();
+
+// Tells the host that a game begins, and that the game begun last has ended (once; nothing when
+// no game is open).
+void MarkGameBegins();
+void MarkGameEnded();
 
 // Today's date from the system clock.
 CalendarDate Today();

@@ -61,11 +61,13 @@ void ForceLockKeys() {
 void RunTitlesAndGames() {
   while (!(KeyFlags() & FlagCtrl)) {
     if (!RunTitleScreen()) break;
+    MarkGameBegins();
     PlayGame();
   }
 }
 
 void LeaveProgram() {
+  MarkGameEnded();  // a game ended by the boss key has no title screen after it
   CloseGraph();
   SetKeyFlags(SavedLockBits);
   ShowCursor();

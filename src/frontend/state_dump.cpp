@@ -1,12 +1,16 @@
 // Builds the state dump from the live records, field names as the records have them.
-#include "headless/state_dump.h"
+#include "frontend/state_dump.h"
 
 #include <algorithm>
 #include <string>
 
 #include "gameplay/game_state.h"
 #include "objects/space_object.h"
+#include <zlib.h>
+
+#include "frontend/captures.h"
 #include "shell/cp437.h"
+#include "shell/random.h"
 #include "shell/graphics.h"
 #include "ships/hits.h"
 #include "ships/ship.h"
@@ -145,6 +149,46 @@ Json StateDump(int64_t tick) {
                                       {"Colour", number.Colour}}},
               {"Sound", SoundJson()},
               {"StoredBlock", StoredBlockJson()}};
+}
+
+const std::array<const char*, StateSectionCount> StateSectionNames = {
+    "screen", "GameState",      "Ships", "Objects",     "Wrecks", "ShipWreckSlot",
+    "FloatingNumber", "Sound", "StoredBlock", "Random", "Picture"};
+
+namespace {
+
+uint32_t Crc(std::string_view bytes) {
+  return static_cast<uint32_t>(
+      crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+}
+
+}  // namespace
+
+std::array<uint32_t, StateSectionCount> StateSectionHashes() {
+  const Json dump = StateDump(0);
+  std::array<uint32_t, StateSectionCount> hashes{};
+  for (int section = 0; section < 9; ++section) {
+    hashes[section] = Crc(dump.at(StateSectionNames[section]).dump());
+  }
+  const uint32_t seed = RandomSeed();
+  const uint8_t seedBytes[4] = {static_cast<uint8_t>(seed), static_cast<uint8_t>(seed >> 8),
+                                static_cast<uint8_t>(seed >> 16), static_cast<uint8_t>(seed >> 24)};
+  hashes[9] = Crc({reinterpret_cast<const char*>(seedBytes), 4});
+  const std::vector<uint8_t> screen = ScreenDumpBytes();
+  hashes[10] = Crc({reinterpret_cast<const char*>(screen.data()), screen.size()});
+  return hashes;
+}
+
+uint64_t GameStateHash() {
+  const auto hashes = StateSectionHashes();
+  std::string bytes;
+  for (const uint32_t hash : hashes) {
+    for (int k = 0; k < 4; ++k) bytes += static_cast<char>(hash >> (8 * k));
+  }
+  // Two different sums over the section hashes: a change anywhere changes both.
+  const uint32_t adler = static_cast<uint32_t>(
+      adler32(1, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+  return (uint64_t{Crc(bytes)} << 32) | adler;
 }
 
 }  // namespace korvanex

@@ -1,5 +1,5 @@
 // Capturing the shared screens for the runner's outputs.
-#include "headless/captures.h"
+#include "frontend/captures.h"
 
 #include <span>
 #include <string_view>

@@ -1,0 +1,59 @@
+// Taking the runner's timed outputs when the run first waits at or after their ticks.
+#include "headless/pending_outputs.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "frontend/captures.h"
+#include "frontend/state_dump.h"
+#include "headless/output_files.h"
+
+namespace korvanex {
+
+PendingOutputs::PendingOutputs(const RunnerOptions& options) {
+  Add(options.Shots, OutputKind::Shot);
+  Add(options.ScreenDumps, OutputKind::ScreenDump);
+  Add(options.TextDumps, OutputKind::Text);
+  Add(options.StateDumps, OutputKind::State);
+  std::stable_sort(outputs_.begin(), outputs_.end(),
+                   [](const PendingOutput& a, const PendingOutput& b) { return a.Tick < b.Tick; });
+}
+
+std::vector<int64_t> PendingOutputs::Ticks() const {
+  std::vector<int64_t> ticks;
+  for (const PendingOutput& output : outputs_) ticks.push_back(output.Tick);
+  return ticks;
+}
+
+void PendingOutputs::Add(const std::vector<TimedOutput>& list, OutputKind kind) {
+  for (const TimedOutput& output : list) outputs_.push_back({output.Tick, kind, output.File});
+}
+
+void PendingOutputs::Take(const PendingOutput& output, int64_t tick) {
+  std::optional<std::string> problem;
+  switch (output.Kind) {
+    case OutputKind::Shot: {
+      const RgbImage picture = ScreenPicture();
+      problem = WriteOutputFile(output.File, [&picture](const std::filesystem::path& temporary) {
+        return WritePng(temporary, picture);
+      });
+      break;
+    }
+    case OutputKind::ScreenDump: {
+      const std::vector<uint8_t> bytes = ScreenDumpBytes();
+      problem = WriteOutputFile(
+          output.File,
+          std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+      break;
+    }
+    case OutputKind::Text:
+      problem = WriteOutputFile(output.File, TextScreenUtf8());
+      break;
+    case OutputKind::State:
+      problem = WriteOutputFile(output.File, StateDump(tick).dump(2) + "\n");
+      break;
+  }
+  if (problem) problems_.push_back(*problem);
+}
+
+}  // namespace korvanex
