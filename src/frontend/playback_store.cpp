@@ -18,8 +18,8 @@ PlaybackStore::PlaybackStore(const StoreSnapshot& snapshot) : previous_(StoreFil
     return;
   }
   const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = (tmp && tmp[0] == '/' ? std::string(tmp) : std::string("/tmp")) +
-                        "/korvanex-replay-XXXXXX";
+  std::string pattern =
+      (tmp && tmp[0] == '/' ? std::string(tmp) : std::string("/tmp")) + "/korvanex-replay-XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) {
     throw ReplayError("cannot make a scratch folder for the recorded store file in " +
                       pattern.substr(0, pattern.rfind('/')));

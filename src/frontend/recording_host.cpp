@@ -145,18 +145,17 @@ void RecordingHost::GameEnded() {
 }
 
 std::string RecordingHost::RecordedAt() {
-  const CalendarDate date = lastDate_.Year != 0 ? lastDate_ : inner_.Today();
+  const CalendarDate date = lastDate_ ? *lastDate_ : inner_.Today();
   const int64_t seconds = (StartTimeOfDayMicros() + lastNow_) / 1000000 % 86400;
   char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", date.Year, date.Month,
-                date.Day, static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60),
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", date.Year, date.Month, date.Day,
+                static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60),
                 static_cast<int>(seconds % 60));
   return text;
 }
 
 std::vector<uint8_t> RecordingHost::ReplaySoFar(ReplayHeader* headerOut) {
-  const ReplayHeader header =
-      SummarizeGame(opening_.value_or(OpenGame()), games_, RecordedAt());
+  const ReplayHeader header = SummarizeGame(opening_.value_or(OpenGame()), games_, RecordedAt());
   ReplayBody constants;
   constants.Seed = seed_.value_or(0);
   constants.StartTimeOfDayMicros = startTimeOfDay_.value_or(0);

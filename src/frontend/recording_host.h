@@ -36,8 +36,8 @@ class RecordingHost : public Host, private KeyDeliveryListener {
 
   // Called when a game has ended (after its high-score entry) with the replay of the run up to
   // then.
-  void OnGameEnded(std::function<void(const ReplayHeader& header, const std::vector<uint8_t>& file)>
-                       handler) {
+  void OnGameEnded(
+      std::function<void(const ReplayHeader& header, const std::vector<uint8_t>& file)> handler) {
     gameEnded_ = std::move(handler);
   }
   // The replay of the run so far: the header describes the game begun last (a game still going
@@ -90,7 +90,7 @@ class RecordingHost : public Host, private KeyDeliveryListener {
   std::optional<int64_t> startTimeOfDay_;
   std::optional<bool> graphics_;
   int64_t lastNow_ = 0;
-  CalendarDate lastDate_{};
+  std::optional<CalendarDate> lastDate_;
   int64_t lastCheckpointTick_ = -1;
   std::array<uint32_t, StateSectionCount> lastHashes_{};
   int games_ = 0;

@@ -76,8 +76,10 @@ std::string EntryLine(const ReplayEntry& entry) {
 
 ReplayEntry ParseEntry(std::string_view text) {
   const auto words = Words(text);
-  const auto bad = [&] { return ReplayError("the header's entry line '" + std::string(text) +
-                                            "' is not PLACE POINTS LEVEL D.M.Y NAME"); };
+  const auto bad = [&] {
+    return ReplayError("the header's entry line '" + std::string(text) +
+                       "' is not PLACE POINTS LEVEL D.M.Y NAME");
+  };
   if (words.size() != 5) throw bad();
   ReplayEntry entry;
   const auto place = NumberOf<int>(words[0]);
@@ -196,7 +198,9 @@ SplitFile SplitReplay(std::span<const uint8_t> bytes) {
       header.Entries.push_back(ParseEntry(value));
     } else if (key == "state hash") {
       const auto hash = value.size() == 16 ? NumberOf<uint64_t>(value, 16) : std::nullopt;
-      if (!hash) throw ReplayError("the header's state hash '" + std::string(value) + "' is not 16 hex digits");
+      if (!hash)
+        throw ReplayError("the header's state hash '" + std::string(value) +
+                          "' is not 16 hex digits");
       header.StateHash = *hash;
     } else if (key == "game") {
       header.Game = number(0, 1000000);
@@ -205,7 +209,7 @@ SplitFile SplitReplay(std::span<const uint8_t> bytes) {
       const auto length = words.size() == 3 ? NumberOf<uint64_t>(words[0]) : std::nullopt;
       const auto raw = words.size() == 3 ? NumberOf<uint64_t>(words[1]) : std::nullopt;
       const auto crc = words.size() == 3 && words[2].size() == 8 ? NumberOf<uint32_t>(words[2], 16)
-                                                                  : std::nullopt;
+                                                                 : std::nullopt;
       if (!length || !raw || !crc) {
         throw ReplayError("the header's body '" + std::string(value) + "' is not LENGTH RAW CRC");
       }
@@ -299,8 +303,8 @@ Replay ParseReplay(std::span<const uint8_t> bytes) {
   if (split.RawLength > RawBodyLimit) throw ReplayError("the body claims to be too large");
   std::vector<uint8_t> raw(split.RawLength);
   uLongf rawLength = static_cast<uLongf>(raw.size());
-  const int result = uncompress(raw.data(), &rawLength, packed.data(),
-                                static_cast<uLong>(packed.size()));
+  const int result =
+      uncompress(raw.data(), &rawLength, packed.data(), static_cast<uLong>(packed.size()));
   if (result != Z_OK || rawLength != raw.size()) {
     throw ReplayError("the body does not unpack to the size the header says");
   }

@@ -33,15 +33,15 @@ struct ReplayEntry {
 struct ReplayHeader {
   int Format = ReplayFormatVersion;
   std::string Program = ProgramVersion;
-  std::string Recorded;   // local date and time the game ended, "YYYY-MM-DD HH:MM:SS"
-  int Arrangement = 0;    // the stored game mode: 0 one player, 1 two in turn, 2 both, 3 duel
+  std::string Recorded;  // local date and time the game ended, "YYYY-MM-DD HH:MM:SS"
+  int Arrangement = 0;   // the stored game mode: 0 one player, 1 two in turn, 2 both, 3 duel
   int StartLevel = 0;
-  int Players = 1;        // 2 in every arrangement but the first
+  int Players = 1;  // 2 in every arrangement but the first
   std::array<int, 2> Points{};
   std::array<int, 2> Levels{};
   std::vector<ReplayEntry> Entries;  // the table entries the game made (none, one or two)
   uint64_t StateHash = 0;
-  int Game = 0;           // which game of the run the record ends with (0: none began)
+  int Game = 0;  // which game of the run the record ends with (0: none began)
 
   bool operator==(const ReplayHeader&) const = default;
 };

@@ -28,7 +28,9 @@ class ByteWriter {
   void Word(uint32_t v) {
     for (int k = 0; k < 4; ++k) out_.push_back(static_cast<uint8_t>(v >> (8 * k)));
   }
-  void Bytes(std::span<const uint8_t> bytes) { out_.insert(out_.end(), bytes.begin(), bytes.end()); }
+  void Bytes(std::span<const uint8_t> bytes) {
+    out_.insert(out_.end(), bytes.begin(), bytes.end());
+  }
 
  private:
   std::vector<uint8_t>& out_;
@@ -40,7 +42,8 @@ class ByteReader {
   bool AtEnd() const { return at_ == in_.size(); }
   size_t Offset() const { return at_; }
   uint8_t Byte() {
-    if (at_ >= in_.size()) throw ReplayError("the record is cut off at byte " + std::to_string(at_));
+    if (at_ >= in_.size())
+      throw ReplayError("the record is cut off at byte " + std::to_string(at_));
     return in_[at_++];
   }
   uint64_t Unsigned() {

@@ -44,8 +44,8 @@ enum class ReplayOp : uint8_t {
   GameEnded = 6,   // ... and its end
   Checkpoint = 7,  // the state's section hashes at the first wait of a new tick (Value: tick)
   KeyDown = 16,    // A: key
-  KeyDownTyped = 17,  // A: key, B: typed character
-  KeyUp = 18,         // A: key
+  KeyDownTyped = 17,   // A: key, B: typed character
+  KeyUp = 18,          // A: key
   TypeCharacter = 19,  // A: character
   SetFlags = 20,       // A: flags
 };

@@ -4,14 +4,14 @@
 #include <algorithm>
 #include <string>
 
+#include <zlib.h>
 #include "gameplay/game_state.h"
 #include "objects/space_object.h"
-#include <zlib.h>
 
 #include "frontend/captures.h"
 #include "shell/cp437.h"
-#include "shell/random.h"
 #include "shell/graphics.h"
+#include "shell/random.h"
 #include "ships/hits.h"
 #include "ships/ship.h"
 #include "sound/sound.h"
@@ -152,8 +152,8 @@ Json StateDump(int64_t tick) {
 }
 
 const std::array<const char*, StateSectionCount> StateSectionNames = {
-    "screen", "GameState",      "Ships", "Objects",     "Wrecks", "ShipWreckSlot",
-    "FloatingNumber", "Sound", "StoredBlock", "Random", "Picture"};
+    "screen",         "GameState", "Ships",       "Objects", "Wrecks", "ShipWreckSlot",
+    "FloatingNumber", "Sound",     "StoredBlock", "Random",  "Picture"};
 
 namespace {
 

@@ -125,9 +125,9 @@ void CheckReplayOptions(const cxxopts::ParseResult& result, RunnerOptions& optio
   if (options.Verify && !options.Replay) throw OptionError("--verify needs --replay");
   if (options.Reference && !options.Verify) throw OptionError("--reference needs --verify");
   if (options.VerifyTable) {
-    for (const char* name : {"script", "seed", "time", "date", "record", "replay", "until-tick",
-                             "shot", "screen-dump", "text-at", "state-at", "speaker-log",
-                             "state-trace"}) {
+    for (const char* name :
+         {"script", "seed", "time", "date", "record", "replay", "until-tick", "shot", "screen-dump",
+          "text-at", "state-at", "speaker-log", "state-trace"}) {
       refuse(name, "verify-table", "it only checks replays");
     }
   } else if (options.Replays) {
@@ -177,22 +177,21 @@ RunnerOptions ParseRunnerOptions(int argc, const char* const* argv) {
                                              cxxopts::value<std::string>(), "HH:MM:SS")(
       "date", "today's date (default 2026-12-21)", cxxopts::value<std::string>(), "YYYY-MM-DD")(
       "store", "the file the stored block lives in (default: none this run)",
-      cxxopts::value<std::string>(), "FILE")(
-      "record", "writes the replay of this run", cxxopts::value<std::string>(), "FILE.kxr")(
+      cxxopts::value<std::string>(),
+      "FILE")("record", "writes the replay of this run", cxxopts::value<std::string>(), "FILE.kxr")(
       "checkpoints", "the replay keeps the state's hashes at every tick (tests)")(
       "replay", "runs a replay instead of a script", cxxopts::value<std::string>(), "FILE.kxr")(
       "verify",
       "with --replay: exit 0 when points, level and state hash match the replay's header, 1 with "
       "the first difference")(
       "reference", "with --verify: a state trace to compare the state with at every tick",
-      cxxopts::value<std::string>(), "FILE")(
-      "state-trace", "the game's records at every tick, a JSON line each",
-      cxxopts::value<std::string>(), "FILE")(
+      cxxopts::value<std::string>(),
+      "FILE")("state-trace", "the game's records at every tick, a JSON line each",
+              cxxopts::value<std::string>(), "FILE")(
       "verify-table",
       "checks every entry of the store file's table against its replay: verified, no replay or "
-      "MISMATCH")(
-      "replays", "the replay folder (default: $XDG_DATA_HOME/korvanex/replays)",
-      cxxopts::value<std::string>(), "FOLDER")("help", "this text");
+      "MISMATCH")("replays", "the replay folder (default: $XDG_DATA_HOME/korvanex/replays)",
+                  cxxopts::value<std::string>(), "FOLDER")("help", "this text");
 
   cxxopts::ParseResult result;
   try {

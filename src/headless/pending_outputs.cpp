@@ -42,8 +42,7 @@ void PendingOutputs::Take(const PendingOutput& output, int64_t tick) {
     case OutputKind::ScreenDump: {
       const std::vector<uint8_t> bytes = ScreenDumpBytes();
       problem = WriteOutputFile(
-          output.File,
-          std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+          output.File, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
       break;
     }
     case OutputKind::Text:

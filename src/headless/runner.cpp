@@ -8,11 +8,14 @@
 #include <sstream>
 
 #include "frontend/captures.h"
+#include "frontend/recording_host.h"
+#include "frontend/state_dump.h"
 #include "headless/options.h"
 #include "headless/output_files.h"
 #include "headless/pending_outputs.h"
+#include "headless/replay_runner.h"
 #include "headless/script.h"
-#include "frontend/state_dump.h"
+#include "headless/state_trace.h"
 #include "shell/program.h"
 #include "store/stored_block.h"
 
@@ -77,9 +80,16 @@ int Run(const RunnerOptions& options, const std::vector<ScriptEvent>& events) {
   PendingOutputs outputs(options);
   host.OnWait([&outputs](int64_t tick) { outputs.TakeDue(tick); });
   for (const int64_t tick : outputs.Ticks()) host.WatchTick(tick);
+  StateTraceWriter trace;
+  if (options.StateTrace) host.OnWait([&trace](int64_t tick) { trace.At(tick); });
+  std::optional<RecordingHost> recorder;
+  if (options.Record) {
+    recorder.emplace(host, RecordingHost::Options{SnapshotStoreFile(options.Store.value_or("")),
+                                                  options.Checkpoints});
+  }
   int status = 0;
   try {
-    status = RunProgram(host);
+    status = RunProgram(recorder ? static_cast<Host&>(*recorder) : host);
   } catch (const HeadlessStop&) {
     status = StillRunningStatus;
     if (!options.UntilTick) {
@@ -91,6 +101,19 @@ int Run(const RunnerOptions& options, const std::vector<ScriptEvent>& events) {
   for (const std::string& line : host.ExitMessages()) std::cerr << line << '\n';
 
   std::vector<std::string> problems = outputs.Problems();
+  if (recorder) {
+    const std::vector<uint8_t> file = recorder->ReplaySoFar();
+    if (const auto problem = WriteOutputFile(
+            *options.Record,
+            std::string_view(reinterpret_cast<const char*>(file.data()), file.size()))) {
+      problems.push_back(*problem);
+    }
+  }
+  if (options.StateTrace) {
+    if (const auto problem = WriteOutputFile(*options.StateTrace, trace.Text())) {
+      problems.push_back(*problem);
+    }
+  }
   if (options.SpeakerLog) {
     if (const auto problem =
             WriteOutputFile(*options.SpeakerLog, SpeakerLogText(host.SpeakerLog()))) {
@@ -135,6 +158,8 @@ int RunHeadless(int argc, char** argv) {
     std::cout << options.HelpText;
     return 0;
   }
+  if (options.VerifyTable) return VerifyTable(options);
+  if (options.Replay) return RunReplay(options);
   const std::optional<std::vector<ScriptEvent>> events = PrepareRun(options);
   if (!events) return BadInputStatus;
   return Run(options, *events);
