@@ -8,6 +8,7 @@
 #include "frontend/letterbox.h"
 #include "window/renderer_presenter.h"
 #include "window/surface_presenter.h"
+#include "window/window_icon.h"
 
 namespace korvanex {
 namespace {
@@ -42,6 +43,7 @@ std::unique_ptr<Presenter> Presenter::Open(const WindowOptions& windowOptions) {
   SdlWindow window(SDL_CreateWindow("Korvanex", place.X, place.Y, place.Width, place.Height,
                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
   if (!window) return nullptr;
+  SetWindowIconPicture(window.get());
   // Below the screen's own size lines would drop out; a smaller desktop gets the most it has.
   SDL_Rect usable{};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 0, 0};

@@ -118,6 +118,9 @@ if window_with_banner intro; then
   pass "intro: banner pixels in the window"
   size=$(probe colours "$window" | awk '{print $2}')
   [[ $size == 1280x960 ]] && pass "intro: window is 1280x960" || fail "intro: window is $size"
+  icon=$(xprop -id "$window" _NET_WM_ICON 2>&1 | head -n 1)
+  [[ $icon == *"Icon (64 x 64)"* ]] && pass "intro: the window has the game's icon" ||
+    fail "intro: no window icon: $icon"
   xdotool key space
   if probe wait-no-banner "$window" 5000 >/dev/null; then
     pass "intro: a key ends it"

@@ -1,0 +1,89 @@
+// The icon: drawn in every size from the game's shapes in the game's colours, leaving the game's
+// graphics and random generator as they were.
+#include "frontend/app_icon.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "shell/graphics.h"
+#include "shell/random.h"
+
+namespace korvanex {
+namespace {
+
+class AppIconSize : public ::testing::TestWithParam<int> {};
+
+TEST_P(AppIconSize, ShowsTheShipTheRocksAndTheFlameInTheGamesColours) {
+  const int size = GetParam();
+  const RgbImage icon = DrawAppIcon(size);
+  ASSERT_EQ(icon.Width, size);
+  ASSERT_EQ(icon.Height, size);
+  ASSERT_EQ(icon.Pixels.size(), static_cast<size_t>(size) * size);
+  std::set<uint32_t> colours(icon.Pixels.begin(), icon.Pixels.end());
+  for (const uint32_t colour : colours) {
+    EXPECT_NE(std::find(StandardPalette.begin(), StandardPalette.end(), colour),
+              StandardPalette.end())
+        << std::hex << colour;
+  }
+  for (const int index : {0, 12, 13, 14, 15}) {  // space, ship, small rock, flame, large rock
+    EXPECT_TRUE(colours.contains(StandardPalette[index])) << "colour " << index;
+  }
+  // Mostly space: outlines, not filled shapes.
+  const auto black = std::count(icon.Pixels.begin(), icon.Pixels.end(), StandardPalette[0]);
+  EXPECT_GT(black, static_cast<long>(icon.Pixels.size() / 2));
+  // The large sizes enlarge the design by whole multiples: every pixel comes in square blocks.
+  const int multiple = size / AppIconDesignSize;
+  for (int y = 0; multiple > 1 && y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      ASSERT_EQ(icon.Pixels[y * size + x],
+                icon.Pixels[(y - y % multiple) * size + (x - x % multiple)])
+          << x << "," << y;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySize, AppIconSize, ::testing::ValuesIn(AppIconSizes));
+
+TEST(AppIcon, TheFaceShowsFromTheDesignSizeOn) {
+  const auto hasFace = [](int size) {
+    const RgbImage icon = DrawAppIcon(size);
+    return std::count(icon.Pixels.begin(), icon.Pixels.end(), StandardPalette[10]) > 0;
+  };
+  EXPECT_FALSE(hasFace(32));
+  EXPECT_TRUE(hasFace(64));
+  EXPECT_TRUE(hasFace(256));
+}
+
+TEST(AppIcon, LeavesTheGraphicsAndTheRandomGeneratorAsTheyWere) {
+  ResetGraphics();
+  Randomize(4711);
+  const uint32_t seed = RandomSeed();
+  const RgbImage first = DrawAppIcon(64);
+  EXPECT_EQ(RandomSeed(), seed);
+  EXPECT_TRUE(std::all_of(Screen().Pixels.begin(), Screen().Pixels.end(),
+                          [](uint8_t pixel) { return pixel == 0; }));
+  // The same icon every time, whatever the generator's state.
+  Randomize(1);
+  EXPECT_EQ(DrawAppIcon(64).Pixels, first.Pixels);
+}
+
+TEST(AppIcon, TheSvgHasTheSameOutlinesInTheSameColours) {
+  const std::string svg = AppIconSvg();
+  EXPECT_TRUE(svg.starts_with("<?xml")) << svg;
+  EXPECT_TRUE(svg.ends_with("</svg>\n")) << svg;
+  EXPECT_NE(svg.find("viewBox=\"0 0 64 64\""), std::string::npos);
+  size_t polylines = 0;
+  for (size_t at = svg.find("<polyline"); at != std::string::npos;
+       at = svg.find("<polyline", at + 1)) {
+    ++polylines;
+  }
+  EXPECT_EQ(polylines, 4u);  // two rocks, the flame, the ship
+  for (const char* colour : {"#FFFFFF", "#FF55FF", "#FFFF55", "#FF5555", "#55FF55"}) {
+    EXPECT_NE(svg.find(std::string("stroke=\"") + colour + "\""), std::string::npos) << colour;
+  }
+}
+
+}  // namespace
+}  // namespace korvanex
