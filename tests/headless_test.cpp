@@ -1,11 +1,16 @@
 // The virtual platform and the runner: virtual time, scripted input, dumps, exit statuses.
 #include "headless/virtual_host.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -160,6 +165,18 @@ TEST_F(VirtualHostTest, SpeakerLogInMillisecondsWithoutRepeats) {
   EXPECT_EQ(log[2].Millis, 7);
   EXPECT_EQ(log[2].What, SpeakerEvent::Kind::Off);
   EXPECT_EQ(log[3].What, SpeakerEvent::Kind::Click);
+}
+
+TEST_F(VirtualHostTest, NoSpeakerLogKeptWhenNoneIsAskedFor) {
+  VirtualHost::Options options;
+  options.KeepSpeakerLog = false;
+  VirtualHost host(options);
+  for (int i = 0; i < 1000; ++i) {
+    host.SpeakerTone(100 + i);
+    host.SpeakerClicks(1);
+  }
+  EXPECT_TRUE(host.SpeakerLog().empty());
+  EXPECT_EQ(host.SpeakerLog().capacity(), 0u);
 }
 
 TEST_F(VirtualHostTest, ScriptedKeysReachTheKeyboardOnTheirTick) {
@@ -373,10 +390,38 @@ TEST_F(RunnerBinaryTest, UntilTickStopsARunningProgramWithStatus3) {
   EXPECT_NE(Errors().find("one virtual hour"), std::string::npos);
 }
 
+// A listening socket in the file system, closed and removed at the end.
+class UnixSocket {
+ public:
+  explicit UnixSocket(const std::filesystem::path& path) : path_(path) {
+    fd_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  }
+  ~UnixSocket() {
+    ::close(fd_);
+    ::unlink(path_.c_str());
+  }
+  UnixSocket(const UnixSocket&) = delete;
+  UnixSocket& operator=(const UnixSocket&) = delete;
+
+ private:
+  std::filesystem::path path_;
+  int fd_ = -1;
+};
+
 TEST_F(RunnerBinaryTest, BadInputRunsNothingAndWritesNothing) {
   WriteFile("bad.txt", "10 press a\n\n# fine so far\n20 press shift\n");
   WriteFile("good.txt", "10 press a\n");
+  WriteFile("long.txt", "10 press a\n20 type " + std::string(5000, 'x') + "\n");
   std::filesystem::create_directory(File("folder"));
+  ASSERT_EQ(::mkfifo(File("fifo").c_str(), 0600), 0);
+  // A script over 16 MB (sparse: it takes no room).
+  WriteFile("big.txt", "10 press a\n");
+  std::filesystem::resize_file(File("big.txt"), (size_t{16} << 20) + 1);
+  const UnixSocket socket(File("socket"));
   struct Case {
     std::string Arguments;
     std::string Named;  // what the one line on stderr must name
@@ -391,6 +436,16 @@ TEST_F(RunnerBinaryTest, BadInputRunsNothingAndWritesNothing) {
       {"--script good.txt --shot 5:nowhere/p.png", "nowhere/p.png"},
       {"--script good.txt --text-at 5:good.txt/t.txt", "good.txt/t.txt"},
       {"--script good.txt --speaker-log folder", "folder"},
+      {"--time -1:00:00", "--time"},
+      {"--time 00:-5:00", "--time"},
+      {"--seed 1 --seed 2", "--seed given more than once"},
+      {"--script good.txt --script good.txt", "--script given more than once"},
+      {"--script folder", "folder"},
+      {"--script fifo", "fifo': not a regular file"},
+      {"--script big.txt", "big.txt': larger than 16 MB"},
+      {"--script long.txt", "long.txt:2: the line is longer than 4096 bytes"},
+      {"--script good.txt --shot 5:folder", "folder': it is a folder"},
+      {"--script good.txt --state-at 5:socket", "socket': neither"},
   };
   for (const Case& c : cases) {
     const int status = Run("--text-at 0:t.txt --state-at 0:s.json --shot 0:p.png " + c.Arguments);
@@ -398,10 +453,42 @@ TEST_F(RunnerBinaryTest, BadInputRunsNothingAndWritesNothing) {
     const std::string errors = Errors();
     EXPECT_NE(errors.find(c.Named), std::string::npos) << c.Arguments << ": " << errors;
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
-    EXPECT_EQ(OtherFiles({"bad.txt", "good.txt", "folder"}), std::vector<std::string>{})
+    EXPECT_EQ(
+        OtherFiles({"bad.txt", "good.txt", "long.txt", "big.txt", "folder", "fifo", "socket"}),
+        std::vector<std::string>{})
         << c.Arguments;
     EXPECT_TRUE(std::filesystem::is_empty(File("folder")));
   }
+}
+
+// An output that is not a regular file is never replaced by one: a link's target is replaced, a
+// FIFO and a character device are written through.
+TEST_F(RunnerBinaryTest, OutputsThroughLinksFifosAndDevices) {
+  std::filesystem::create_directory(File("real"));
+  WriteFile("real/old.txt", "old");
+  std::filesystem::create_symlink("real/old.txt", File("link.txt"));
+  std::filesystem::create_symlink("/dev/null", File("null"));
+  ASSERT_EQ(::mkfifo(File("fifo").c_str(), 0600), 0);
+  const int reader = ::open(File("fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  ASSERT_EQ(Run("--until-tick 20 --text-at 5:link.txt --text-at 5:fifo --state-at 5:null "
+                "--speaker-log /dev/null --shot 5:null"),
+            3)
+      << Errors();
+  EXPECT_EQ(Errors(), "");
+  EXPECT_TRUE(std::filesystem::is_symlink(File("link.txt")));
+  EXPECT_NE(ReadFile("real/old.txt").find("Korvanex"), std::string::npos);
+  auto files = OtherFiles({});
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"fifo", "link.txt", "null", "real"}));
+  std::string piped(8192, '\0');
+  const ssize_t got = ::read(reader, piped.data(), piped.size());
+  ::close(reader);
+  ASSERT_GT(got, 0);
+  piped.resize(static_cast<size_t>(got));
+  EXPECT_EQ(piped, ReadFile("real/old.txt"));
+  EXPECT_TRUE(std::filesystem::is_fifo(File("fifo")));
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
 }
 
 TEST_F(RunnerBinaryTest, ExitLinesGoToStandardErrorWithTheProgramsStatus) {

@@ -209,11 +209,53 @@ TEST(RunnerOptionsTest, BadOptionsAreRefused) {
       {"--date", "2026-13-01"},
       {"--date", "1899-12-31"},
       {"--date", "2026-12-21x"},
+      {"--time", "-1:00:00"},
+      {"--time", "00:-5:00"},
+      {"--time", "00:00:-1"},
+      {"--time", "+1:00:00"},
+      {"--date", "2026-+1-01"},
       {"stray"},
       {"--seed"},
+      {"--seed", "1", "--seed", "2"},
+      {"--seed", "1", "--seed", "1"},
+      {"--script", "a.txt", "--script", "b.txt"},
+      {"--speaker-log", "a.txt", "--speaker-log", "b.txt"},
+      {"--store", "a.dat", "--store", "b.dat"},
+      {"--until-tick", "5", "--until-tick", "6"},
+      {"--time", "12:00:00", "--time", "13:00:00"},
+      {"--date", "2026-12-21", "--date", "2026-12-22"},
   };
   for (const auto& arguments : cases) {
-    EXPECT_THROW(Parse(arguments), OptionError) << arguments.front();
+    std::string line;
+    for (const auto& argument : arguments) line += argument + " ";
+    EXPECT_THROW(Parse(arguments), OptionError) << line;
+  }
+  try {
+    Parse({"--seed", "1", "--seed", "2"});
+  } catch (const OptionError& error) {
+    EXPECT_EQ(std::string(error.what()), "--seed given more than once");
+  }
+}
+
+TEST(RunnerOptionsTest, TheOutputsAtATickMayBeGivenAgain) {
+  const RunnerOptions options =
+      Parse({"--shot", "1:a.png", "--shot", "2:b.png", "--screen-dump", "1:a.bin", "--screen-dump",
+             "2:b.bin", "--text-at", "1:a.txt", "--text-at", "2:b.txt", "--state-at", "1:a.json",
+             "--state-at", "2:b.json"});
+  EXPECT_EQ(options.Shots.size(), 2u);
+  EXPECT_EQ(options.ScreenDumps.size(), 2u);
+  EXPECT_EQ(options.TextDumps.size(), 2u);
+  EXPECT_EQ(options.StateDumps.size(), 2u);
+}
+
+TEST(ScriptTest, ALineOver4096BytesIsNamedByItsNumber) {
+  const std::string longest = "1 type " + std::string(4096 - 7, 'a');
+  EXPECT_EQ(ParseScript("1 press a\n" + longest + "\n", "s.txt").size(), 2u);
+  try {
+    ParseScript("1 press a\n\n" + longest + "a\n", "s.txt");
+    ADD_FAILURE() << "a line of 4097 bytes was taken";
+  } catch (const ScriptError& error) {
+    EXPECT_EQ(std::string(error.what()), "s.txt:3: the line is longer than 4096 bytes");
   }
 }
 

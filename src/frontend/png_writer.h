@@ -16,5 +16,7 @@ struct RgbImage {
 
 // Writes the picture; false when the file cannot be written.
 bool WritePng(const std::filesystem::path& file, const RgbImage& image);
+// The picture as the bytes of a PNG file; false for a picture that cannot be encoded.
+bool EncodePng(const RgbImage& image, std::vector<uint8_t>& png);
 
 }  // namespace korvanex

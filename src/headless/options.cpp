@@ -1,12 +1,15 @@
 // Parsing the runner's options, each value checked so a bad one is named before anything runs.
 // The option parser's regular expressions make g++ 12 warn falsely about std::function members
-// under the sanitizers; the warning is off for this file only.
+// under the sanitizers; the warning is off for this file only (clang has no such warning).
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 #include "headless/options.h"
 
 #include <cxxopts.hpp>
 
+#include <algorithm>
 #include <charconv>
 
 namespace korvanex {
@@ -50,7 +53,10 @@ std::optional<std::vector<int>> ParseFields(std::string_view text, char separato
   for (const size_t width : widths) {
     const size_t end = text.find(separator);
     const std::string_view field = text.substr(0, end);
-    if (field.size() != width) return std::nullopt;
+    // Digits only: no sign, so "-1" is no hour.
+    if (field.size() != width || field.find_first_not_of("0123456789") != std::string_view::npos) {
+      return std::nullopt;
+    }
     const auto value = ParseNumber<int>(field);
     if (!value) return std::nullopt;
     fields.push_back(*value);
@@ -87,6 +93,25 @@ CalendarDate ParseDate(std::string_view text) {
   const int days = DaysInMonth[month - 1] + (month == 2 && IsLeapYear(year) ? 1 : 0);
   if (day < 1 || day > days) throw Bad("date", text, "a day that exists");
   return {year, month, day};
+}
+
+// The options that may be given more than once: the outputs taken at a tick.
+constexpr std::string_view RepeatableOptions[] = {"shot", "screen-dump", "text-at", "state-at"};
+
+// Every other option counts once; a second value would silently replace the first.
+void RejectRepeatedOptions(const cxxopts::ParseResult& result) {
+  std::vector<std::string> seen;
+  for (const cxxopts::KeyValue& argument : result.arguments()) {
+    const std::string& name = argument.key();
+    if (std::find(std::begin(RepeatableOptions), std::end(RepeatableOptions), name) !=
+        std::end(RepeatableOptions)) {
+      continue;
+    }
+    if (std::find(seen.begin(), seen.end(), name) != seen.end()) {
+      throw OptionError("--" + name + " given more than once");
+    }
+    seen.push_back(name);
+  }
 }
 
 std::vector<TimedOutput> TimedOutputs(const cxxopts::ParseResult& result, const std::string& name) {
@@ -155,7 +180,11 @@ RunnerOptions ParseRunnerOptions(int argc, const char* const* argv) {
       "Runs Korvanex on a virtual platform: virtual time, scripted keys, and "
       "screens, sounds and state written to files.\nTICK counts BIOS ticks "
       "(18.2 a second) from the program's start; an output \"at TICK\" is taken "
-      "when the program first waits at or after that tick, or at its end.");
+      "when the program first waits at or after that tick, or at its end.\nAn output file is "
+      "replaced whole once written; an output that is a symbolic link replaces the file the link "
+      "leads to (the link stays); a FIFO or a character device (such as /dev/stdout) is written "
+      "through; a folder, a block device or a socket is refused (exit status 2). Options other "
+      "than the outputs at a tick may be given once.");
   using Values = std::vector<std::string>;
   parser.add_options()("seed", "seed of the random generator", cxxopts::value<std::string>(), "N")(
       "script",
@@ -202,6 +231,8 @@ RunnerOptions ParseRunnerOptions(int argc, const char* const* argv) {
   if (!result.unmatched().empty()) {
     throw OptionError("unexpected argument '" + result.unmatched().front() + "'");
   }
+
+  RejectRepeatedOptions(result);
 
   RunnerOptions options;
   if (result.count("help")) {

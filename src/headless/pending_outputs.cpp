@@ -33,16 +33,15 @@ void PendingOutputs::Take(const PendingOutput& output, int64_t tick) {
   std::optional<std::string> problem;
   switch (output.Kind) {
     case OutputKind::Shot: {
-      const RgbImage picture = ScreenPicture();
-      problem = WriteOutputFile(output.File, [&picture](const std::filesystem::path& temporary) {
-        return WritePng(temporary, picture);
-      });
+      std::vector<uint8_t> png;
+      problem = EncodePng(ScreenPicture(), png)
+                    ? WriteOutputFile(output.File, png)
+                    : "cannot encode the picture for '" + output.File.string() + "'";
       break;
     }
     case OutputKind::ScreenDump: {
       const std::vector<uint8_t> bytes = ScreenDumpBytes();
-      problem = WriteOutputFile(
-          output.File, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+      problem = WriteOutputFile(output.File, bytes);
       break;
     }
     case OutputKind::Text:

@@ -2,10 +2,8 @@
 #include "headless/runner.h"
 
 #include <algorithm>
-#include <fstream>
 #include <iostream>
 #include <optional>
-#include <sstream>
 
 #include "frontend/captures.h"
 #include "frontend/recording_host.h"
@@ -28,31 +26,12 @@ void Complain(std::string_view problem) {
   std::cerr << RunnerName << problem << '\n';
 }
 
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, std::string& text) {
-  std::error_code error;
-  if (std::filesystem::is_directory(file, error)) {
-    return "cannot read '" + file.string() + "': it is a directory";
-  }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return "cannot read '" + file.string() + "'";
-  std::ostringstream content;
-  content << in.rdbuf();
-  if (in.bad()) return "cannot read '" + file.string() + "'";
-  text = content.str();
-  return std::nullopt;
-}
-
 // Everything the run needs, checked before it starts; nullopt after a complaint.
 std::optional<std::vector<ScriptEvent>> PrepareRun(const RunnerOptions& options) {
   std::vector<ScriptEvent> events;
   if (options.Script) {
-    std::string text;
-    if (const auto problem = ReadWholeFile(*options.Script, text)) {
-      Complain(*problem);
-      return std::nullopt;
-    }
     try {
-      events = ParseScript(text, options.Script->string());
+      events = ParseScript(ReadScriptFile(*options.Script), options.Script->string());
     } catch (const ScriptError& error) {
       Complain(error.what());
       return std::nullopt;
@@ -72,6 +51,7 @@ int Run(const RunnerOptions& options, const std::vector<ScriptEvent>& events) {
   hostOptions.Seed = options.Seed;
   hostOptions.StartTimeOfDayMicros = options.StartTimeOfDayMicros;
   hostOptions.Date = options.Date;
+  hostOptions.KeepSpeakerLog = options.SpeakerLog.has_value();
   VirtualHost host(hostOptions);
   for (const ScriptEvent& event : events) host.Schedule(event);
   host.StopAtTick(options.UntilTick.value_or(DefaultTickLimit));
@@ -103,9 +83,7 @@ int Run(const RunnerOptions& options, const std::vector<ScriptEvent>& events) {
   std::vector<std::string> problems = outputs.Problems();
   if (recorder) {
     const std::vector<uint8_t> file = recorder->ReplaySoFar();
-    if (const auto problem = WriteOutputFile(
-            *options.Record,
-            std::string_view(reinterpret_cast<const char*>(file.data()), file.size()))) {
+    if (const auto problem = WriteOutputFile(*options.Record, file)) {
       problems.push_back(*problem);
     }
   }

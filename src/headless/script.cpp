@@ -1,7 +1,13 @@
 // Parsing input scripts: ticks, actions and arguments, with a clear message for a bad line.
 #include "headless/script.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <optional>
 
 #include "headless/key_names.h"
@@ -80,6 +86,43 @@ ScriptEvent ParseLine(std::string_view line) {
 
 }  // namespace
 
+std::string ReadScriptFile(const std::filesystem::path& file) {
+  const auto fail = [&file](std::string_view why) {
+    return ScriptError("cannot read '" + file.string() + "': " + std::string(why));
+  };
+  // Not blocking on a FIFO: it is refused after the look at what was opened.
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) throw fail(std::strerror(errno));
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd);
+    throw fail(S_ISDIR(status.st_mode) ? "it is a folder" : "not a regular file");
+  }
+  if (static_cast<uint64_t>(status.st_size) > LargestScriptBytes) {
+    ::close(fd);
+    throw fail("larger than 16 MB");
+  }
+  std::string text;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int error = errno;
+      ::close(fd);
+      throw fail(std::strerror(error));
+    }
+    if (n == 0) break;
+    text.append(buffer, static_cast<size_t>(n));
+    if (text.size() > LargestScriptBytes) {  // it grew while we read it
+      ::close(fd);
+      throw fail("larger than 16 MB");
+    }
+  }
+  ::close(fd);
+  return text;
+}
+
 std::vector<ScriptEvent> ParseScript(std::string_view text, std::string_view fileName) {
   std::vector<ScriptEvent> events;
   int lineNumber = 0;
@@ -88,6 +131,10 @@ std::vector<ScriptEvent> ParseScript(std::string_view text, std::string_view fil
     std::string_view line = text.substr(0, end);
     text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
     ++lineNumber;
+    if (line.size() > LongestScriptLine) {
+      throw ScriptError(std::string(fileName) + ":" + std::to_string(lineNumber) +
+                        ": the line is longer than 4096 bytes");
+    }
     line = TrimBlanks(line.substr(0, line.find('#')));
     if (line.empty()) continue;
     try {

@@ -1,6 +1,7 @@
 // Input scripts of the headless runner: one event a line, "TICK ACTION [ARG]", '#' comments.
 #pragma once
 
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -16,7 +17,14 @@ class ScriptError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The events of a whole script, in the order they stand. `fileName` only goes into messages.
+inline constexpr size_t LargestScriptBytes = size_t{16} << 20;  // 16 MB
+inline constexpr size_t LongestScriptLine = 4096;               // bytes, without the line end
+
+// The text of a script file: a regular file of at most 16 MB (ScriptError otherwise).
+std::string ReadScriptFile(const std::filesystem::path& file);
+
+// The events of a whole script, in the order they stand; a line over 4096 bytes is an error.
+// `fileName` only goes into messages.
 std::vector<ScriptEvent> ParseScript(std::string_view text, std::string_view fileName);
 
 }  // namespace korvanex

@@ -144,7 +144,7 @@ void VirtualHost::IdlePoll() {
 }
 
 void VirtualHost::LogSpeaker(SpeakerEvent::Kind kind, int hz) {
-  speakerLog_.push_back({now_ / 1000, kind, hz});
+  if (options_.KeepSpeakerLog) speakerLog_.push_back({now_ / 1000, kind, hz});
 }
 
 void VirtualHost::SpeakerTone(int hz) {

@@ -37,6 +37,8 @@ class VirtualHost : public Host {
     CalendarDate Date{2026, 12, 21};
     uint32_t Seed = 1;
     bool GraphicsAvailable = true;
+    // Whether SpeakerLog() keeps the speaker's events (a long game makes many).
+    bool KeepSpeakerLog = true;
   };
 
   VirtualHost();
