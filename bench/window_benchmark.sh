@@ -1,20 +1,29 @@
 #!/usr/bin/env bash
-# Figures of the window front end under Xvfb: CPU while idle and in the intro, start-up time, memory.
-# Usage: bench/window_benchmark.sh [PATH_TO_KORVANEX] (default build/release/korvanex)
+# Figures of the window front end under Xvfb: start-up, CPU in the intro, waiting on the title and
+# playing level 30 at 2x and fullscreen at 3840 x 2160, memory; with PulseAudio (bench/setup.sh
+# installs it) the sound server's CPU and the speaker's latency and underruns, also under load.
+# Usage: bench/window_benchmark.sh [BINARY[=SOURCE_TREE]]...   (default build/release/korvanex)
+# Several binaries are measured in turn in the same run, for before/after comparisons; the source
+# tree (default: this one) gives the audio output the latency probe is built against.
+# KORVANEX_BENCH_RUNS (default 3) runs of KORVANEX_BENCH_SECONDS (default 10) a figure; each figure
+# is printed as min / median / max over the runs.
 set -uo pipefail
 
 cd "$(dirname "$0")/.."
-binary=${1:-build/release/korvanex}
-seconds=${KORVANEX_BENCH_SECONDS:-20}
-[[ -x $binary ]] || { echo "no binary at $binary (build it first)"; exit 1; }
+repo=$PWD
+seconds=${KORVANEX_BENCH_SECONDS:-10}
+runs=${KORVANEX_BENCH_RUNS:-3}
+specs=("$@")
+((${#specs[@]})) || specs=(build/release/korvanex)
 command -v Xvfb >/dev/null || { echo "Xvfb is not installed"; exit 1; }
+command -v xdotool >/dev/null || { echo "xdotool is not installed"; exit 1; }
 
 work=$(mktemp -d)
-xvfb_pid=""
+pids=()
 game_pid=""
 cleanup() {
   [[ -n $game_pid ]] && kill -KILL "$game_pid" 2>/dev/null
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
   wait 2>/dev/null
   rm -rf "$work"
 }
@@ -23,16 +32,51 @@ trap cleanup EXIT
 "${CXX:-c++}" -std=c++20 -O2 tests/e2e/x_probe.cpp -lX11 -o "$work/x_probe" || exit 1
 probe() { "$work/x_probe" "$@"; }
 
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.05; done
-export DISPLAY=":$(head -n 1 "$work/display" 2>/dev/null)"
-probe ping 2>/dev/null || { echo "could not start Xvfb"; exit 1; }
+# Starts an X server of the given size (and openbox on it, when there is one, so that fullscreen
+# works as on a desktop); sets DISPLAY.
+start_x() {
+  local size=$1 name=$2
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/$name.display" 2>/dev/null &
+  pids+=($!)
+  for _ in $(seq 100); do [[ -s $work/$name.display ]] && break; sleep 0.05; done
+  export DISPLAY=":$(head -n 1 "$work/$name.display" 2>/dev/null)"
+  probe ping 2>/dev/null || { echo "could not start Xvfb"; exit 1; }
+  if command -v openbox >/dev/null; then
+    openbox --sm-disable >/dev/null 2>&1 &
+    pids+=($!)
+    sleep 0.5
+  fi
+}
+
+# A private PulseAudio server with a null sink, when PulseAudio is installed.
+pulse_pid=""
+if command -v pulseaudio >/dev/null && command -v pactl >/dev/null; then
+  mkdir -p "$work/pulse"
+  export PULSE_RUNTIME_PATH="$work/pulse" PULSE_STATE_PATH="$work/pulse"
+  export PULSE_SERVER="unix:$work/pulse/native"
+  pulseaudio -n --daemonize=no --exit-idle-time=-1 --disable-shm=no --log-target=stderr \
+    -L "module-native-protocol-unix socket=$work/pulse/native auth-anonymous=1" \
+    -L "module-null-sink sink_name=probe" -L "module-always-sink" \
+    >"$work/pulse.log" 2>&1 &
+  pulse_pid=$!
+  pids+=("$pulse_pid")
+  for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.05; done
+  if pactl info >/dev/null 2>&1; then
+    pactl set-default-sink probe >/dev/null
+  else
+    echo "could not start PulseAudio; measuring with SDL's disk audio"
+    pulse_pid=""
+  fi
+fi
 
 mkdir -p "$work/home"
 start_game() {
-  env HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share" SDL_AUDIODRIVER=disk \
-    SDL_DISKAUDIOFILE="$work/audio.raw" "$binary" >/dev/null 2>&1 &
+  local binary=$1
+  shift
+  local audio=(SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null)
+  [[ -n $pulse_pid ]] && audio=(SDL_AUDIODRIVER=pulseaudio)
+  env HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share" \
+    XDG_CONFIG_HOME="$work/home/.config" "${audio[@]}" "$binary" "$@" >/dev/null 2>&1 &
   game_pid=$!
 }
 stop_game() {
@@ -40,46 +84,187 @@ stop_game() {
   wait "$game_pid" 2>/dev/null
   game_pid=""
 }
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$game_pid/stat"; }
-# CPU in % of one core over the given seconds.
+ticks_of() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo 0; }
+# CPU of the game and of the sound server, in % of one core over the given seconds.
 cpu_percent() {
-  local before after
-  before=$(cpu_ticks)
+  local game_before server_before=0 game_after server_after=0
+  game_before=$(ticks_of "$game_pid")
+  [[ -n $pulse_pid ]] && server_before=$(ticks_of "$pulse_pid")
   sleep "$1"
-  after=$(cpu_ticks)
-  awk -v t="$((after - before))" -v hz="$(getconf CLK_TCK)" -v s="$1" \
-    'BEGIN { printf "%.1f", 100 * t / hz / s }'
+  game_after=$(ticks_of "$game_pid")
+  [[ -n $pulse_pid ]] && server_after=$(ticks_of "$pulse_pid")
+  awk -v g="$((game_after - game_before))" -v s="$((server_after - server_before))" \
+    -v hz="$(getconf CLK_TCK)" -v t="$1" \
+    'BEGIN { printf "%.2f %.2f", 100 * g / hz / t, 100 * s / hz / t }'
 }
+# Keys of a busy game at level 30, sent until the file $work/stop_keys appears.
+play_keys() {
+  rm -f "$work/stop_keys"
+  while [[ ! -e $work/stop_keys ]]; do
+    xdotool key space keydown KP_6 sleep 0.15 keyup KP_6 key space keydown KP_8 sleep 0.1 \
+      keyup KP_8 key space 2>/dev/null
+    sleep 0.1
+  done
+}
+# Starts level 30 from the title screen ("N" chooses it) with the sound level "immer" (T turns it
+# from "nie"), and plays it with keys.
+start_level_30() {
+  xdotool key t 2>/dev/null
+  sleep 0.3
+  xdotool type N 2>/dev/null
+  sleep 1
+  xdotool key space 2>/dev/null
+  play_keys &
+  keys_pid=$!
+  sleep 1
+}
+stop_keys() {
+  touch "$work/stop_keys"
+  wait "$keys_pid" 2>/dev/null
+}
+rss_mb() { awk '/VmRSS/ {printf "%.1f", $2 / 1024}' "/proc/$game_pid/status"; }
 
-# Start-up: from the moment the program is started until the banner is in its window.
-startups=()
-for _ in 1 2 3 4 5; do
+# Figures: name -> one value per line, per binary.
+record() { echo "$3" >>"$work/figures.$1.$2"; }
+
+measure_2x() {
+  local index=$1 binary=$2
+  local before seen window figures
+  # Start-up: from the moment the program is started until the banner is in its window.
   probe first-banner Korvanex 10000 >"$work/seen" &
-  probe_pid=$!
+  local probe_pid=$!
   sleep 0.2
-  started=$(date +%s%N)
-  start_game
+  before=$(date +%s%N)
+  start_game "$binary"
   wait "$probe_pid"
   seen=$(cat "$work/seen")
-  startups+=($(((seen - started) / 1000000)))
+  record "$index" startup "$(((seen - before) / 1000000))"
+  sleep 0.5
+  figures=$(cpu_percent "$seconds")
+  record "$index" intro "${figures% *}"
+  record "$index" intro_server "${figures#* }"
+  window=$(probe find Korvanex 1000)
+  xdotool windowfocus "$window" 2>/dev/null
+  xdotool key space  # the title screen, waiting for a key in graphics
+  sleep 2
+  figures=$(cpu_percent "$seconds")
+  record "$index" title "${figures% *}"
+  record "$index" title_server "${figures#* }"
+  start_level_30
+  figures=$(cpu_percent "$seconds")
+  stop_keys
+  record "$index" play "${figures% *}"
+  record "$index" play_server "${figures#* }"
+  record "$index" rss_2x "$(rss_mb)"
   stop_game
+}
+
+measure_4k() {
+  local index=$1 binary=$2 window figures
+  start_game "$binary"
+  window=$(probe find Korvanex 10000)
+  probe wait-banner "$window" 5000 >/dev/null
+  xdotool windowfocus "$window" 2>/dev/null
+  xdotool key F11
+  sleep 1
+  xdotool key space
+  sleep 1
+  start_level_30
+  figures=$(cpu_percent "$seconds")
+  stop_keys
+  record "$index" play_4k "${figures% *}"
+  record "$index" rss_4k "$(rss_mb)"
+  record "$index" size_4k "$(probe colours "$window" | awk '{print $2}')"
+  stop_game
+}
+
+# The latency probe, built against each binary's source tree.
+build_latency_probe() {
+  local index=$1 tree=$2
+  [[ -n $pulse_pid ]] || return 1
+  "${CXX:-c++}" -std=c++20 -O2 -I"$tree/src" bench/window/speaker_latency_probe.cpp \
+    "$tree/src/window/audio_output.cpp" $(pkg-config --cflags --libs sdl2 libpulse-simple) \
+    -pthread -o "$work/latency_probe.$index" 2>"$work/probe_build.$index.log"
+}
+measure_latency() {
+  local index=$1 result
+  result=$(env SDL_AUDIODRIVER=pulseaudio KORVANEX_MONITOR=probe.monitor \
+    "$work/latency_probe.$index" 30 10 2>/dev/null) || return
+  read -r low median high gaps heard <<<"$result"
+  record "$index" latency "$median"
+  record "$index" latency_max "$high"
+  record "$index" gaps "$gaps"
+  # The same beside a load on every core, at the lowest priority (a desktop's sound server runs
+  # ahead of ordinary programs; ours here has no such priority).
+  local load_pids=()
+  for _ in $(seq "$(nproc)"); do
+    nice -n 19 bash -c "while :; do :; done" &
+    load_pids+=($!)
+  done
+  result=$(env SDL_AUDIODRIVER=pulseaudio KORVANEX_MONITOR=probe.monitor \
+    "$work/latency_probe.$index" 10 10 2>/dev/null)
+  kill "${load_pids[@]}" 2>/dev/null
+  wait "${load_pids[@]}" 2>/dev/null
+  read -r low median high gaps heard <<<"$result"
+  record "$index" latency_loaded "$median"
+  record "$index" gaps_loaded "$gaps"
+}
+
+binaries=()
+trees=()
+for spec in "${specs[@]}"; do
+  binary=${spec%%=*}
+  tree=$repo
+  [[ $spec == *=* ]] && tree=${spec#*=}
+  [[ -x $binary ]] || { echo "no binary at $binary (build it first)"; exit 1; }
+  binaries+=("$binary")
+  trees+=("$tree")
 done
-sorted=$(printf '%s\n' "${startups[@]}" | sort -n | tr '\n' ' ')
-median=$(printf '%s\n' "${startups[@]}" | sort -n | sed -n 3p)
 
-start_game
-probe first-banner Korvanex 10000 >/dev/null
-intro_cpu=$(cpu_percent "$seconds")
-window=$(probe find Korvanex 1000)
-xdotool windowfocus "$window" 2>/dev/null
-xdotool key space  # the title screen, waiting for a key in graphics
-sleep 1
-title_cpu=$(cpu_percent "$seconds")
-peak_kb=$(awk '/VmHWM/ {print $2}' "/proc/$game_pid/status")
-stop_game
+probes=()
+for i in "${!binaries[@]}"; do
+  build_latency_probe "$i" "${trees[$i]}" && probes+=("$i")
+done
 
-echo "window benchmark ($binary, Xvfb 1600x1200, window 1280x960)"
-echo "  start to first intro picture: ${median} ms median of 5 (${sorted% }) (goal < 150 ms)"
-echo "  CPU during the intro:          ${intro_cpu} % of one core over ${seconds} s (goal < 5 %)"
-echo "  CPU waiting for a key (title): ${title_cpu} % of one core over ${seconds} s (goal < 2 %)"
-echo "  peak memory (RSS):             $((peak_kb / 1024)) MB (goal < 60 MB)"
+display_2x=""
+display_4k=""
+for run in $(seq "$runs"); do
+  for i in "${!binaries[@]}"; do
+    [[ -z $display_2x ]] && { start_x 1600x1200 small; display_2x=$DISPLAY; }
+    export DISPLAY=$display_2x
+    measure_2x "$i" "${binaries[$i]}"
+    [[ -z $display_4k ]] && { start_x 3840x2160 large; display_4k=$DISPLAY; }
+    export DISPLAY=$display_4k
+    measure_4k "$i" "${binaries[$i]}"
+  done
+  for i in "${probes[@]}"; do measure_latency "$i"; done
+done
+
+# min / median / max of a figure's values.
+spread() {
+  [[ -s $1 ]] || { echo "-"; return; }
+  sort -g "$1" | awk '{ v[NR] = $1 } END { printf "%s / %s / %s", v[1], v[int((NR + 1) / 2)], v[NR] }'
+}
+audio="SDL's disk audio"
+[[ -n $pulse_pid ]] && audio="PulseAudio $(pulseaudio --version | awk '{print $2}'), null sink"
+echo "window benchmark: Xvfb 1600x1200 (window 1280x960) and 3840x2160 fullscreen$(command -v openbox >/dev/null && echo ' (openbox)'); $audio"
+echo "each figure min / median / max over $runs runs of $seconds s"
+for i in "${!binaries[@]}"; do
+  f="$work/figures.$i"
+  echo "${binaries[$i]}:"
+  echo "  start to first intro picture (ms):        $(spread "$f.startup") (goal < 150)"
+  echo "  CPU in the intro, game (%):               $(spread "$f.intro") (goal <= 1.2)"
+  echo "  CPU waiting on the title, game (%):       $(spread "$f.title") (goal <= 1 with server)"
+  echo "  CPU playing level 30 at 2x, game (%):     $(spread "$f.play") (goal <= 3)"
+  echo "  CPU playing level 30 at 4K, game (%):     $(spread "$f.play_4k") (goal <= 3; size $(tail -n 1 "$f.size_4k" 2>/dev/null))"
+  echo "  memory at 2x / at 4K (RSS, MB):           $(spread "$f.rss_2x") | $(spread "$f.rss_4k") (goal 4K <= 40)"
+  if [[ -n $pulse_pid ]]; then
+    echo "  sound server CPU, intro (%):              $(spread "$f.intro_server")"
+    echo "  sound server CPU, title (%):              $(spread "$f.title_server") (goal game + server <= 1)"
+    echo "  sound server CPU, playing at 2x (%):      $(spread "$f.play_server")"
+    echo "  speaker change to sound, median (ms):     $(spread "$f.latency") (goal <= 15)"
+    echo "  speaker change to sound, slowest (ms):    $(spread "$f.latency_max")"
+    echo "  gaps in a 10 s siren, idle machine:       $(spread "$f.gaps") (goal 0)"
+    echo "  beside a load on every core: median ms $(spread "$f.latency_loaded"), gaps $(spread "$f.gaps_loaded") (goal 0)"
+  fi
+done
