@@ -357,6 +357,105 @@ TEST_F(GraphicsTest, ManyLinesAndPolylinesMatchTheirDefinition) {
   }
 }
 
+// Every short line, in every direction, from starts at the middle and at the four edges: the lines
+// drawn from the table of short lines must match their definition pixel for pixel, in copy mode
+// with a pattern and in XOR mode.
+TEST_F(GraphicsTest, EveryShortLineMatchesItsDefinition) {
+  constexpr int reach = 70;  // a little beyond the table's reach, to cover the walk next to it
+  struct Start {
+    int x, y;
+  };
+  const Start starts[] = {{320, 240}, {0, 240}, {639, 240}, {320, 0}, {320, 479}, {0, 0}};
+  const uint16_t patterns[] = {0xFFFF, 0xE4C1};
+  for (const Start& start : starts) {
+    for (const uint16_t pattern : patterns) {
+      for (const bool xor_ : {false, true}) {
+        FillWithNoise();
+        std::vector<uint8_t> expected(Screen().Pixels.begin(), Screen().Pixels.end());
+        SetLineStyle(4, pattern, 1);
+        SetWriteMode(xor_ ? 1 : 0);
+        for (int dy = -reach; dy <= reach; ++dy) {
+          for (int dx = -reach; dx <= reach; ++dx) {
+            const int colour = (dx * 3 + dy * 5) & 15;
+            SetColor(colour);
+            Line(start.x, start.y, start.x + dx, start.y + dy);
+            EachReferencePixel(
+                start.x, start.y, start.x + dx, start.y + dy, pattern, [&](int index) {
+                  expected[index] = static_cast<uint8_t>(xor_ ? expected[index] ^ colour : colour);
+                });
+          }
+        }
+        ASSERT_TRUE(std::equal(expected.begin(), expected.end(), Screen().Pixels.begin()))
+            << "from " << start.x << "," << start.y << " pattern " << pattern << " xor " << xor_;
+      }
+    }
+  }
+  SetWriteMode(0);
+}
+
+// The visible pixels of any line, however long, from its definition: for each column (or row) of
+// the screen along the longer axis, the step t that reaches it and Round(t * shorter / longer)
+// along the other axis, worked out in 128-bit arithmetic.
+Pixels ReferencePixelsOfLongLine(int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint16_t pattern) {
+  __extension__ typedef __int128 Wide;
+  const int64_t dx = x2 - x1;
+  const int64_t dy = y2 - y1;
+  const bool xMajor = std::llabs(dx) >= std::llabs(dy);
+  const int64_t major = std::max(std::llabs(dx), std::llabs(dy));
+  const int64_t minor = std::min(std::llabs(dx), std::llabs(dy));
+  const int64_t majorStart = xMajor ? x1 : y1;
+  const int majorSign = (xMajor ? dx : dy) < 0 ? -1 : 1;
+  const int minorSign = (xMajor ? dy : dx) < 0 ? -1 : 1;
+  Pixels pixels;
+  for (int along = 0; along < (xMajor ? ScreenWidth : ScreenHeight); ++along) {
+    const int64_t t = (along - majorStart) * majorSign;
+    if (t < 0 || t > major) continue;
+    if (!((pattern >> (15 - t % 16)) & 1)) continue;
+    const Wide across = major == 0 ? 0 : (Wide{2} * t * minor + major) / (Wide{2} * major);
+    const Wide other = Wide{xMajor ? y1 : x1} + across * minorSign;
+    if (other < 0 || other >= (xMajor ? ScreenHeight : ScreenWidth)) continue;
+    const int o = static_cast<int>(other);
+    pixels.insert(xMajor ? std::pair{along, o} : std::pair{o, along});
+  }
+  return pixels;
+}
+
+// Cut lines are worked out in 64-bit arithmetic while their lengths stay below 2^30 and in 128-bit
+// arithmetic beyond; both sides of that limit must give the definition's pixels.
+TEST_F(GraphicsTest, LongLinesOnBothSidesOfTheNarrowLimitMatchTheirDefinition) {
+  constexpr int64_t limit = int64_t{1} << 30;
+  const int64_t lengths[] = {limit - 2, limit - 1, limit, limit + 1, 3 * limit, 4 * limit - 7};
+  // Slopes as shorter:longer in parts of 16, with a start placed so the line crosses the screen.
+  const int slopes[] = {0, 1, 5, 8, 15, 16};
+  SetLineStyle(4, 0xE4C1, 1);
+  for (const int64_t length : lengths) {
+    for (const int slope : slopes) {
+      for (const bool xMajor : {true, false}) {
+        for (const int sign : {1, -1}) {
+          const int64_t shorter = length / 16 * slope;
+          // Start so that the middle of the line lies near the middle of the screen.
+          const int64_t mx = 300 + slope, my = 200 + slope;
+          int64_t ddx = (xMajor ? length : shorter) * sign;
+          int64_t ddy = (xMajor ? shorter : length) * (slope % 2 ? -sign : sign);
+          int64_t x1 = mx - ddx / 2, y1 = my - ddy / 2;
+          int64_t x2 = x1 + ddx, y2 = y1 + ddy;
+          if (x1 < INT_MIN || x1 > INT_MAX || x2 < INT_MIN || x2 > INT_MAX || y1 < INT_MIN ||
+              y1 > INT_MAX || y2 < INT_MIN || y2 > INT_MAX) {
+            continue;
+          }
+          ClearDevice();
+          SetColor(9);
+          Line(static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2),
+               static_cast<int>(y2));
+          const Pixels expected = ReferencePixelsOfLongLine(x1, y1, x2, y2, 0xE4C1);
+          EXPECT_FALSE(expected.empty());
+          EXPECT_EQ(LitPixels(), expected) << x1 << "," << y1 << " to " << x2 << "," << y2;
+        }
+      }
+    }
+  }
+}
+
 TEST_F(GraphicsTest, LinesFarBeyondTheScreen) {
   Line(-32768, -32768, 32767, 32767);
   Pixels diagonal;

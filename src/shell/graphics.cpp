@@ -11,7 +11,6 @@
 namespace korvanex {
 namespace {
 
-GraphicsDevice device;
 std::vector<uint32_t> xorScratch;
 
 // Saved images keep at most this many pixels; larger requests give an empty image.
@@ -52,9 +51,20 @@ void WriteImageHeader(int width, int height, std::vector<uint8_t>& image) {
 
 }  // namespace
 
-GraphicsDevice& Device() {
-  return device;
+GraphicsDevice TheDevice;
+ShortLineTable TheShortLines;
+
+void ShortLineTable::Make(int slot, int dx, int dy) {
+  // The walk of the line from the middle of the screen, as offsets from its first pixel.
+  constexpr int x = ScreenWidth / 2;
+  constexpr int y = ScreenHeight / 2;
+  constexpr int first = y * ScreenWidth + x;
+  start_[slot] = static_cast<uint32_t>(store_.size());
+  ForEachLinePixel(WalkOfLine(x, y, x + dx, y + dy),
+                   [this](int index) { store_.push_back(index - first); });
+  count_[slot] = static_cast<uint8_t>(store_.size() - start_[slot]);
 }
+
 std::vector<uint32_t>& XorScratch() {
   return xorScratch;
 }
@@ -63,86 +73,86 @@ void FlipCollectedPixels(int colour) {
   std::sort(xorScratch.begin(), xorScratch.end());
   const auto end = std::unique(xorScratch.begin(), xorScratch.end());
   const auto bits = static_cast<uint8_t>(colour & 15);
-  for (auto it = xorScratch.begin(); it != end; ++it) device.Screen.Pixels[*it] ^= bits;
+  for (auto it = xorScratch.begin(); it != end; ++it) TheDevice.Screen.Pixels[*it] ^= bits;
   xorScratch.clear();
 }
 
 const Framebuffer& Screen() {
-  return device.Screen;
+  return TheDevice.Screen;
 }
 bool GraphicsActive() {
-  return device.Active;
+  return TheDevice.Active;
 }
 
 void ResetGraphics() {
-  const uint64_t version = device.Screen.Version;
-  device = GraphicsDevice{};
-  device.Screen.Version = version + 1;  // front ends must see the change
+  const uint64_t version = TheDevice.Screen.Version;
+  TheDevice = GraphicsDevice{};
+  TheDevice.Screen.Version = version + 1;  // front ends must see the change
   xorScratch.clear();
 }
 
 void RegisterBGIdriver() {
-  device.DriverRegistered = true;
+  TheDevice.DriverRegistered = true;
 }
 void RegisterBGIfont() {
-  device.FontRegistered = true;
+  TheDevice.FontRegistered = true;
 }
 
 void InitGraph(int driver, int mode, std::string_view) {
   if (Host* h = AttachedHost(); h && !h->GraphicsAvailable()) {
-    device.Result = GraphicsNotDetected;
+    TheDevice.Result = GraphicsNotDetected;
     return;
   }
   const bool highMode = (driver == 9 && mode == 2) || driver == 0;
   if (!highMode) {
-    device.Result = GraphicsInvalidMode;
+    TheDevice.Result = GraphicsInvalidMode;
     return;
   }
-  device.State = DrawingState{};
-  device.Active = true;
-  device.Result = GraphicsOk;
+  TheDevice.State = DrawingState{};
+  TheDevice.Active = true;
+  TheDevice.Result = GraphicsOk;
   ClearDevice();
 }
 
 int GraphResult() {
-  return device.Result;
+  return TheDevice.Result;
 }
 
 void CloseGraph() {
-  device.Active = false;
-  ++device.Screen.Version;
+  TheDevice.Active = false;
+  ++TheDevice.Screen.Version;
 }
 
 void ClearDevice() {
-  device.Screen.Pixels.fill(0);
-  device.State.CurrentX = 0;
-  device.State.CurrentY = 0;
-  ++device.Screen.Version;
+  TheDevice.Screen.Pixels.fill(0);
+  TheDevice.State.CurrentX = 0;
+  TheDevice.State.CurrentY = 0;
+  ++TheDevice.Screen.Version;
 }
 
 void SetColor(int colour) {
-  device.State.Colour = colour & 15;
+  TheDevice.State.Colour = colour & 15;
 }
 int GetColor() {
-  return device.State.Colour;
+  return TheDevice.State.Colour;
 }
 
 void SetFillStyle(int pattern, int colour) {
-  device.State.FillPattern = pattern;
-  device.State.FillColour = colour & 15;
+  TheDevice.State.FillPattern = pattern;
+  TheDevice.State.FillColour = colour & 15;
 }
 
 void SetLineStyle(int style, uint16_t pattern, int) {
-  device.State.LineStyle = style;
-  device.State.LinePattern = PatternOfStyle(style, pattern);
+  TheDevice.State.LineStyle = style;
+  TheDevice.State.LinePattern = PatternOfStyle(style, pattern);
 }
 
 void SetWriteMode(int mode) {
-  device.State.WriteMode = mode == 1 ? 1 : 0;
+  TheDevice.State.WriteMode = mode == 1 ? 1 : 0;
 }
 
 void Bar(int x1, int y1, int x2, int y2) {
-  ++device.Screen.Version;
+  ++TheDevice.Screen.Version;
   const Span xs = Ordered(x1, x2);
   const Span ys = Ordered(y1, y2);
   const int left = static_cast<int>(std::max<int64_t>(xs.Low, 0));
@@ -152,16 +162,16 @@ void Bar(int x1, int y1, int x2, int y2) {
   if (left > right || top > bottom) return;
   // Pattern 0 is the empty fill, which paints the background colour.
   const auto colour =
-      static_cast<uint8_t>(device.State.FillPattern == 0 ? 0 : device.State.FillColour);
+      static_cast<uint8_t>(TheDevice.State.FillPattern == 0 ? 0 : TheDevice.State.FillColour);
   for (int y = top; y <= bottom; ++y) {
-    std::memset(&device.Screen.Pixels[PixelIndex(left, y)], colour, right - left + 1);
+    std::memset(&TheDevice.Screen.Pixels[PixelIndex(left, y)], colour, right - left + 1);
   }
 }
 
 void PlotPixel(int x, int y, int colour) {
-  ++device.Screen.Version;
+  ++TheDevice.Screen.Version;
   if (OnScreenPoint(x, y))
-    device.Screen.Pixels[PixelIndex(x, y)] = static_cast<uint8_t>(colour & 15);
+    TheDevice.Screen.Pixels[PixelIndex(x, y)] = static_cast<uint8_t>(colour & 15);
 }
 
 uint32_t ImageSize(int x1, int y1, int x2, int y2) {
@@ -189,7 +199,7 @@ void GetImage(int x1, int y1, int x2, int y2, std::vector<uint8_t>& buffer) {
       const int64_t y = ys.Low + row;
       if (OnScreenPoint(x, y)) {
         buffer[ImageHeaderSize + row * width + column] =
-            device.Screen.Pixels[PixelIndex(static_cast<int>(x), static_cast<int>(y))];
+            TheDevice.Screen.Pixels[PixelIndex(static_cast<int>(x), static_cast<int>(y))];
       }
     }
   }
@@ -206,7 +216,7 @@ std::vector<uint8_t> MakeImage(int width, int height, const std::vector<uint8_t>
 }
 
 void PutImage(int x, int y, const std::vector<uint8_t>& buffer, int op) {
-  ++device.Screen.Version;
+  ++TheDevice.Screen.Version;
   if (buffer.size() < ImageHeaderSize) return;
   const int64_t width = buffer[0] | (buffer[1] << 8);
   const int64_t height = buffer[2] | (buffer[3] << 8);
@@ -219,7 +229,7 @@ void PutImage(int x, int y, const std::vector<uint8_t>& buffer, int op) {
       if (screenX < 0 || screenX >= ScreenWidth) continue;
       const uint8_t source = buffer[ImageHeaderSize + row * width + column] & 15;
       uint8_t& target =
-          device.Screen.Pixels[PixelIndex(static_cast<int>(screenX), static_cast<int>(screenY))];
+          TheDevice.Screen.Pixels[PixelIndex(static_cast<int>(screenX), static_cast<int>(screenY))];
       switch (op) {
         case 1:
           target ^= source;

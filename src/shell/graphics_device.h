@@ -37,7 +37,11 @@ struct GraphicsDevice {
   bool FontRegistered = false;
 };
 
-GraphicsDevice& Device();
+// The one device; drawing code reaches it directly, since every pixel operation needs it.
+extern GraphicsDevice TheDevice;
+inline GraphicsDevice& Device() {
+  return TheDevice;
+}
 
 inline uint32_t PixelIndex(int x, int y) {
   return static_cast<uint32_t>(y * ScreenWidth + x);

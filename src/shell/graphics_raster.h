@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "shell/graphics.h"
 
@@ -20,13 +21,15 @@ namespace raster {
 __extension__ typedef __int128 Wide;
 
 // Divisions rounding towards minus and plus infinity; the divisor is positive.
-inline int64_t FloorDiv(Wide n, Wide d) {
-  Wide q = n / d;
+template <typename Int>
+int64_t FloorDiv(Int n, Int d) {
+  Int q = n / d;
   if (n % d != 0 && n < 0) --q;
   return static_cast<int64_t>(q);
 }
-inline int64_t CeilDiv(Wide n, Wide d) {
-  Wide q = n / d;
+template <typename Int>
+int64_t CeilDiv(Int n, Int d) {
+  Int q = n / d;
   if (n % d != 0 && n > 0) ++q;
   return static_cast<int64_t>(q);
 }
@@ -45,16 +48,32 @@ inline void KeepSteps(int64_t start, int direction, int64_t low, int64_t high, i
 
 }  // namespace raster
 
-// Calls plot(x, y, step) for every on-screen pixel of the line from (x1, y1) to (x2, y2), both
-// ends included, in order from the start. step counts pixels from the start along the longer axis
-// (0 for the first pixel), also for the pixels cut away, so patterns keep their place. The pixel at
-// step t lies t along the longer axis and Round(t * shorter / longer) along the other, halves
-// rounded away from the start; a cut line therefore shows exactly the visible part of the whole.
-template <typename Plot>
-void RasterLine(int x1, int y1, int x2, int y2, Plot&& plot) {
-  using raster::Wide;
-  const int64_t dx = int64_t{x2} - x1;
-  const int64_t dy = int64_t{y2} - y1;
+// The on-screen pixels of the line from (x1, y1) to (x2, y2), both ends included, as a walk over
+// framebuffer indices from the start. The pixel at step t lies t along the longer axis and
+// Round(t * shorter / longer) along the other, halves rounded away from the start; a cut line
+// therefore shows exactly the visible part of the whole line, and step numbers count from the
+// line's real start, also for the pixels cut away, so patterns keep their place.
+struct LineWalk {
+  int Index = 0;        // framebuffer index of the first visible pixel
+  int Count = 0;        // visible pixels, 0 when none
+  int Phase = 0;        // step of the first visible pixel from the line's start, mod 16
+  int MajorStride = 0;  // index change of a step along the longer axis
+  int MinorStride = 0;  // the further change when the shorter axis steps as well
+  // The shorter axis steps after a pixel once Due, grown by TwiceMinor, reaches 0; it then drops
+  // by TwiceMajor. (Due + 2 * major is the remainder of (2 t minor + major) / (2 major).)
+  int64_t Due = 0;
+  int64_t TwiceMinor = 0;
+  int64_t TwiceMajor = 0;
+};
+
+namespace raster {
+
+// A cut line: the steps whose pixel lies on the screen, found by division rather than by
+// stepping, so far-off lines cost no more than near ones. Int is wide enough for the products.
+template <typename Int>
+LineWalk CutLineWalk(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
+  const int64_t dx = x2 - x1;
+  const int64_t dy = y2 - y1;
   const bool xMajor = std::llabs(dx) >= std::llabs(dy);
   const int64_t major = xMajor ? std::llabs(dx) : std::llabs(dy);
   const int64_t minor = xMajor ? std::llabs(dy) : std::llabs(dx);
@@ -62,83 +81,177 @@ void RasterLine(int x1, int y1, int x2, int y2, Plot&& plot) {
   const int minorStep = (xMajor ? dy : dx) < 0 ? -1 : 1;
   const int64_t majorStart = xMajor ? x1 : y1;
   const int64_t minorStart = xMajor ? y1 : x1;
+  const int64_t majorLast = (xMajor ? ScreenWidth : ScreenHeight) - 1;
+  const int64_t minorLast = (xMajor ? ScreenHeight : ScreenWidth) - 1;
 
   int64_t from = 0;
   int64_t to = major;
-  const bool inside = OnScreenPoint(x1, y1) && OnScreenPoint(x2, y2);
-  if (!inside) {
-    const int64_t majorLast = (xMajor ? ScreenWidth : ScreenHeight) - 1;
-    const int64_t minorLast = (xMajor ? ScreenHeight : ScreenWidth) - 1;
-    raster::KeepSteps(majorStart, majorStep, 0, majorLast, from, to);
-    int64_t lowOffset = 0;
-    int64_t highOffset = minor;
-    raster::KeepSteps(minorStart, minorStep, 0, minorLast, lowOffset, highOffset);
-    if (from > to || lowOffset > highOffset) return;
-    if (minor > 0) {
-      from = std::max(from, raster::CeilDiv(Wide{2} * major * lowOffset - major, Wide{2} * minor));
-      to = std::min(
-          to, raster::FloorDiv(Wide{2} * major * (highOffset + 1) - major - 1, Wide{2} * minor));
-    }
-    if (from > to) return;
+  KeepSteps(majorStart, majorStep, 0, majorLast, from, to);
+  int64_t lowOffset = 0;
+  int64_t highOffset = minor;
+  KeepSteps(minorStart, minorStep, 0, minorLast, lowOffset, highOffset);
+  if (from > to || lowOffset > highOffset) return {};
+  // The offset along the shorter axis at step t is floor((2 t minor + major) / (2 major)).
+  const Int twiceMajor = Int{2} * major;
+  const Int twiceMinor = Int{2} * minor;
+  if (minor > 0) {
+    from = std::max(from, CeilDiv(twiceMajor * lowOffset - major, twiceMinor));
+    to = std::min(to, FloorDiv(twiceMajor * (highOffset + 1) - major - 1, twiceMinor));
   }
+  if (from > to) return {};
+  const Int numerator = twiceMinor * from + major;
+  const auto offset = static_cast<int64_t>(numerator / twiceMajor);
+  const auto rest = static_cast<int64_t>(numerator % twiceMajor);
 
-  // The offset along the shorter axis is floor((2 t minor + major) / (2 major)); keep its
-  // quotient and remainder as t grows.
-  const int64_t twiceMajor = 2 * major;
-  const int64_t twiceMinor = 2 * minor;
-  int64_t offset = 0;
-  int64_t rest = major;
-  if (from > 0) {
-    const Wide numerator = Wide{2} * from * minor + major;
-    offset = static_cast<int64_t>(numerator / twiceMajor);
-    rest = static_cast<int64_t>(numerator % twiceMajor);
+  const int64_t along = majorStart + majorStep * from;
+  const int64_t across = minorStart + minorStep * offset;
+  const int xStride = (xMajor ? majorStep : minorStep);
+  const int yStride = (xMajor ? minorStep : majorStep) * ScreenWidth;
+  LineWalk walk;
+  walk.Index =
+      static_cast<int>(xMajor ? across * ScreenWidth + along : along * ScreenWidth + across);
+  walk.Count = static_cast<int>(to - from + 1);
+  walk.Phase = static_cast<int>(from & 15);
+  walk.MajorStride = xMajor ? xStride : yStride;
+  walk.MinorStride = xMajor ? yStride : xStride;
+  walk.TwiceMajor = 2 * major;
+  walk.TwiceMinor = 2 * minor;
+  walk.Due = rest - walk.TwiceMajor;
+  return walk;
+}
+
+}  // namespace raster
+
+inline LineWalk WalkOfLine(int x1, int y1, int x2, int y2) {
+  // Both ends on the screen, the usual case: the walk starts at the first end.
+  if (static_cast<unsigned>(x1) < ScreenWidth && static_cast<unsigned>(x2) < ScreenWidth &&
+      static_cast<unsigned>(y1) < ScreenHeight && static_cast<unsigned>(y2) < ScreenHeight) {
+    const int dx = x2 - x1;
+    const int dy = y2 - y1;
+    const int adx = std::abs(dx);
+    const int ady = std::abs(dy);
+    const int xStride = dx < 0 ? -1 : 1;
+    const int yStride = dy < 0 ? -ScreenWidth : ScreenWidth;
+    const bool xMajor = adx >= ady;
+    const int major = xMajor ? adx : ady;
+    LineWalk walk;
+    walk.Index = y1 * ScreenWidth + x1;
+    walk.Count = major + 1;
+    walk.MajorStride = xMajor ? xStride : yStride;
+    walk.MinorStride = xMajor ? yStride : xStride;
+    walk.TwiceMajor = 2 * major;
+    walk.TwiceMinor = 2 * (xMajor ? ady : adx);
+    walk.Due = -major;
+    return walk;
   }
-  int along = static_cast<int>(majorStart + majorStep * from);
-  int across = static_cast<int>(minorStart + minorStep * offset);
-  for (int64_t t = from; t <= to; ++t) {
-    if (xMajor) {
-      plot(along, across, t);
-    } else {
-      plot(across, along, t);
-    }
-    along += majorStep;
-    rest += twiceMinor;
-    if (rest >= twiceMajor) {
-      rest -= twiceMajor;
-      across += minorStep;
+  // Products of lengths below 2^30 stay below 2^62: 64-bit arithmetic is exact there, and only
+  // lines spanning more than a billion pixels need the slower 128-bit division.
+  constexpr int64_t narrow = int64_t{1} << 30;
+  const int64_t dx = std::llabs(int64_t{x2} - x1);
+  const int64_t dy = std::llabs(int64_t{y2} - y1);
+  if (dx < narrow && dy < narrow) return raster::CutLineWalk<int64_t>(x1, y1, x2, y2);
+  return raster::CutLineWalk<raster::Wide>(x1, y1, x2, y2);
+}
+
+// Calls put(index) for the walk's pixels in order.
+template <typename Put>
+inline void ForEachLinePixel(const LineWalk& walk, Put put) {
+  int index = walk.Index;
+  int64_t due = walk.Due;
+  for (int n = 0; n < walk.Count; ++n) {
+    put(index);
+    index += walk.MajorStride;
+    due += walk.TwiceMinor;
+    if (due >= 0) {
+      due -= walk.TwiceMajor;
+      index += walk.MinorStride;
     }
   }
 }
 
-// The same pixels in the same order as RasterLine, as framebuffer indices: put(index, step). A
-// line with both ends on the screen, the usual case, steps its index directly.
+// The 16-bit line pattern turned so that bit 15 belongs to the walk's first pixel; turning it
+// left by one each pixel keeps bit 15 on the current pixel's place in the pattern.
+inline uint16_t PatternAtPhase(uint16_t pattern, int phase) {
+  return static_cast<uint16_t>((pattern << phase) | (pattern >> ((16 - phase) & 15)));
+}
+
+// Calls put(index) for the pixels of the walk that the pattern shows.
 template <typename Put>
-void RasterLineIndices(int x1, int y1, int x2, int y2, Put&& put) {
-  if (!OnScreenPoint(x1, y1) || !OnScreenPoint(x2, y2)) {
-    RasterLine(x1, y1, x2, y2, [&](int x, int y, int64_t step) { put(y * ScreenWidth + x, step); });
+inline void ForEachPatternPixel(const LineWalk& walk, uint16_t pattern, Put put) {
+  if (pattern == 0xFFFF) {
+    ForEachLinePixel(walk, put);
     return;
   }
-  const int dx = x2 - x1;
-  const int dy = y2 - y1;
-  const bool xMajor = std::abs(dx) >= std::abs(dy);
-  const int major = xMajor ? std::abs(dx) : std::abs(dy);
-  const int minor = xMajor ? std::abs(dy) : std::abs(dx);
-  const int xStride = dx < 0 ? -1 : 1;
-  const int yStride = dy < 0 ? -ScreenWidth : ScreenWidth;
-  const int majorStride = xMajor ? xStride : yStride;
-  const int minorStride = xMajor ? yStride : xStride;
-  // RasterLine's remainder less twice the major length: the shorter axis steps when it reaches 0.
-  int due = -major;
-  int index = y1 * ScreenWidth + x1;
-  for (int t = 0; t <= major; ++t) {
-    put(index, t);
-    index += majorStride;
-    due += 2 * minor;
-    if (due >= 0) {
-      due -= 2 * major;
-      index += minorStride;
-    }
+  uint16_t bits = PatternAtPhase(pattern, walk.Phase);
+  ForEachLinePixel(walk, [&](int index) {
+    if (bits & 0x8000) put(index);
+    bits = static_cast<uint16_t>((bits << 1) | (bits >> 15));
+  });
+}
+
+// The pixels of a short line as framebuffer index offsets from its first end, in walk order.
+struct LineOffsets {
+  const int32_t* First = nullptr;
+  int Count = 0;
+};
+
+// Lines whose ends lie on the screen at most this far apart on both axes come from a table.
+inline constexpr int ShortLineReach = 63;
+
+// The offsets of on-screen short lines, each made from its walk on first use. A line with both
+// ends on the screen is never cut, and its walk depends on dx and dy only, so the same offsets
+// from any first end on the screen give exactly the pixels of its walk, without the walk's
+// branches, which no processor predicts well.
+class ShortLineTable {
+ public:
+  // The line from (0, 0) to (dx, dy); both at most ShortLineReach from 0.
+  LineOffsets Offsets(int dx, int dy) {
+    const int slot = (dy + ShortLineReach) * Side + dx + ShortLineReach;
+    if (count_[slot] == 0) Make(slot, dx, dy);
+    return {store_.data() + start_[slot], count_[slot]};
   }
+
+ private:
+  static constexpr int Side = 2 * ShortLineReach + 1;
+  void Make(int slot, int dx, int dy);
+  std::array<uint32_t, Side * Side> start_{};  // where each line's offsets begin in the store
+  std::array<uint8_t, Side * Side> count_{};   // 0: not made yet (every line has a pixel)
+  std::vector<int32_t> store_;
+};
+extern ShortLineTable TheShortLines;
+
+// The walk of a line that may be long or cut, kept out of line so that the short lines' loop
+// stays small where it is used.
+template <typename Put>
+[[gnu::noinline]] void ForEachWalkedLinePixel(int x1, int y1, int x2, int y2, uint16_t pattern,
+                                              Put put) {
+  ForEachPatternPixel(WalkOfLine(x1, y1, x2, y2), pattern, put);
+}
+
+// Calls put(index) for the pixels of the line that the pattern shows (bit 15 first, from the
+// line's first end): one place for every line, stroke and segment the device draws.
+template <typename Put>
+[[gnu::always_inline]] inline void ForEachLinePixel(int x1, int y1, int x2, int y2,
+                                                    uint16_t pattern, Put put) {
+  const bool onScreen =
+      static_cast<unsigned>(x1) < ScreenWidth && static_cast<unsigned>(x2) < ScreenWidth &&
+      static_cast<unsigned>(y1) < ScreenHeight && static_cast<unsigned>(y2) < ScreenHeight;
+  // Differences of on-screen coordinates cannot overflow.
+  if (onScreen && std::abs(x2 - x1) <= ShortLineReach && std::abs(y2 - y1) <= ShortLineReach) {
+    const LineOffsets line = TheShortLines.Offsets(x2 - x1, y2 - y1);
+    const int first = y1 * ScreenWidth + x1;
+    if (pattern == 0xFFFF) {
+      for (const int32_t* offset = line.First; offset != line.First + line.Count; ++offset) {
+        put(first + *offset);
+      }
+    } else {
+      for (int k = 0; k < line.Count; ++k) {
+        if ((pattern << (k & 15)) & 0x8000) put(first + line.First[k]);
+      }
+    }
+    return;
+  }
+  ForEachWalkedLinePixel(x1, y1, x2, y2, pattern, put);
 }
 
 namespace raster {

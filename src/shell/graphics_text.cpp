@@ -45,16 +45,16 @@ void DrawText(int64_t left, int64_t top, std::string_view cp437) {
   ++device.Screen.Version;
   const bool flip = device.State.WriteMode == 1;
   const auto colour = static_cast<uint8_t>(device.State.Colour);
-  auto& pixels = device.Screen.Pixels;
+  uint8_t* pixels = device.Screen.Pixels.data();
   auto& scratch = XorScratch();
   auto stroke = [&](int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
+    const int ax = Clamped(x1), ay = Clamped(y1), bx = Clamped(x2), by = Clamped(y2);
     if (flip) {
-      RasterLineIndices(
-          Clamped(x1), Clamped(y1), Clamped(x2), Clamped(y2),
-          [&](int index, int64_t) { scratch.push_back(static_cast<uint32_t>(index)); });
+      ForEachLinePixel(ax, ay, bx, by, 0xFFFF,
+                       [&](int index) { scratch.push_back(static_cast<uint32_t>(index)); });
     } else {
-      RasterLineIndices(Clamped(x1), Clamped(y1), Clamped(x2), Clamped(y2),
-                        [&](int index, int64_t) { pixels[index] = colour; });
+      ForEachLinePixel(ax, ay, bx, by, 0xFFFF,
+                       [pixels, colour](int index) { pixels[index] = colour; });
     }
   };
   const int64_t baseLineQuarters = int64_t{FontBaseLine} * FontSubunits;
