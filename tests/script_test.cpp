@@ -23,9 +23,11 @@ TEST(ScriptTest, ReadsEveryActionAndSkipsCommentsAndBlankLines) {
       "  12\tpress enter\r\n"
       "100 up lshift\n"
       "150 type Hallo Welt  # a name\n"
-      "200 toggle scrolllock\n";
+      "200 toggle scrolllock\n"
+      "300 focus out\n"
+      "310 focus in\n";
   const std::vector<ScriptEvent> events = ParseScript(script, "game.txt");
-  ASSERT_EQ(events.size(), 5u);
+  ASSERT_EQ(events.size(), 7u);
   EXPECT_EQ(events[0].Tick, 0);
   EXPECT_EQ(events[0].What, Action::Down);
   EXPECT_EQ(events[0].Physical, Key::LeftShift);
@@ -37,6 +39,9 @@ TEST(ScriptTest, ReadsEveryActionAndSkipsCommentsAndBlankLines) {
   EXPECT_EQ(events[3].Text, "Hallo Welt");
   EXPECT_EQ(events[4].What, Action::Toggle);
   EXPECT_EQ(events[4].Physical, Key::ScrollLock);
+  EXPECT_EQ(events[5].What, Action::FocusOut);
+  EXPECT_EQ(events[6].What, Action::FocusIn);
+  EXPECT_EQ(events[6].Tick, 310);
 }
 
 TEST(ScriptTest, KeyNames) {
@@ -105,6 +110,9 @@ TEST(ScriptTest, BadLinesAreNamedByFileAndLine) {
       {"5 toggle a", "'a' is not a lock key"},
       {"5 type", "type needs a text"},
       {"5 type   # only a comment", "type needs a text"},
+      {"5 focus", "focus needs 'in' or 'out'"},
+      {"5 focus away", "focus needs 'in' or 'out'"},
+      {"5 focus in now", "unexpected 'now' after focus"},
   };
   for (const auto& [line, message] : cases) {
     try {

@@ -36,7 +36,8 @@ class WindowKeyInput : public ::testing::Test {
   }
 
   KeyboardModel model;
-  KeyInput input{model};
+  KeyRepeat repeat;
+  KeyInput input{model, repeat};
 };
 
 TEST(WindowKeyMap, MapsPhysicalPositions) {
@@ -137,6 +138,39 @@ TEST_F(WindowKeyInput, TheProgramsCapsLockCountsNotTheDesktops) {
   input.Typed(lower, false);
   input.EndOfEvents();
   EXPECT_EQ(Drain(), (std::vector<uint8_t>{'a', 0x84, 'B'}));
+}
+
+TEST_F(WindowKeyInput, TheDesktopsRepeatsAndTheirTextAreDropped) {
+  PressTyped(Key::Semicolon, "\x94");
+  for (int i = 0; i < 3; ++i) {
+    input.DesktopRepeat();
+    const std::vector<uint8_t> text = Bytes("\x94");
+    input.Typed(text, false);
+  }
+  input.EndOfEvents();
+  EXPECT_EQ(Drain(), (std::vector<uint8_t>{0x94}));
+}
+
+TEST_F(WindowKeyInput, OurOwnRepeatTypesTheLayoutsCharacterOfThePress) {
+  repeat.DeliverDue(model, 0);
+  PressTyped(Key::Semicolon, "\x94");
+  input.Press(Key::RightAlt);
+  input.EndOfEvents();
+  repeat.DeliverDue(model, 0);
+  PressTyped(Key::Q, "@");  // AltGr: the character alone
+  repeat.DeliverDue(model, 600000);
+  input.Release(Key::Q);
+  repeat.DeliverDue(model, 2000000);
+  EXPECT_EQ(Drain(), (std::vector<uint8_t>{0x94, '@', '@', '@'}));
+}
+
+TEST_F(WindowKeyInput, AGamepadsPressNeverTakesTheKeyboardsText) {
+  input.Press(Key::X);  // the keyboard's press, its text still to come
+  input.PressOwn(Key::C);
+  const std::vector<uint8_t> text = Bytes("x");
+  input.Typed(text, false);
+  input.EndOfEvents();
+  EXPECT_EQ(Drain(), (std::vector<uint8_t>{'c', 'x'}));
 }
 
 TEST_F(WindowKeyInput, RepeatsGiveOneEntryEachAndAFloodStopsAtTheBufferSize) {

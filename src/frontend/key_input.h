@@ -5,7 +5,9 @@
 #include <optional>
 #include <span>
 
+#include "frontend/focus_change.h"
 #include "frontend/key_map.h"
+#include "frontend/key_repeat.h"
 #include "shell/keyboard.h"
 
 namespace korvanex {
@@ -14,29 +16,40 @@ namespace korvanex {
 // of a printing key is held back until its text arrives or the batch of events ends, and then
 // reaches the model as one key press with its character. Keypad, cursor, function and editing keys
 // take the model's own character (so the program's Num Lock bit decides the keypad), and so do
-// Ctrl and Alt combinations; the text the desktop makes for those is dropped.
+// Ctrl and Alt combinations; the text the desktop makes for those is dropped. Every press that
+// reaches the model is handed to the key repeat, which repeats it as the press went in; the
+// desktop's own repeats are dropped.
 class KeyInput {
  public:
-  explicit KeyInput(KeyboardModel& model) : model_(model) {}
+  KeyInput(KeyboardModel& model, KeyRepeat& repeat) : model_(model), repeat_(repeat) {}
 
-  // A key went down, or repeats while held. Answers whether input reached the model.
+  // A key went down. Answers whether input reached the model.
   bool Press(Key key) {
     bool delivered = Flush();
     swallowText_ = false;
     if (key == Key::None) return delivered;
-    if (!TakesLayoutCharacter(key)) {
+    if (!TakesLayoutCharacter(key) || CtrlOrAltHeld()) {
       // The desktop may type a digit for a keypad key: that is the model's business.
-      model_.KeyDown(key);
-      swallowText_ = true;
-      return true;
-    }
-    if (CtrlOrAltHeld()) {
-      model_.KeyDown(key);
+      KeyDown(key, std::nullopt);
       swallowText_ = true;
       return true;
     }
     pending_ = key;
     return delivered;
+  }
+
+  // A key went down that types the model's own character, never the desktop's text (a gamepad's);
+  // a keyboard press waiting for its text goes on waiting.
+  bool PressOwn(Key key) {
+    KeyDown(key, std::nullopt);
+    return true;
+  }
+
+  // The desktop repeats a held key: dropped, with the text it typed, as the keyboard repeats on
+  // its own.
+  void DesktopRepeat() {
+    Flush();
+    swallowText_ = true;
   }
 
   // A key came up.
@@ -45,6 +58,7 @@ class KeyInput {
     swallowText_ = false;
     if (key == Key::None) return true;
     model_.KeyUp(key);
+    repeat_.Released(key);
     return true;
   }
 
@@ -58,15 +72,21 @@ class KeyInput {
     }
     const bool swapCase = desktopCapsLock != ((model_.Flags() & FlagCapsLock) != 0);
     // AltGr characters are typed as such: as a key press the model would take them for Alt ones.
-    if (model_.IsHeld(Key::RightAlt) && !cp437.empty()) pending_.reset();
+    Key typingKey = Key::None;
+    if (model_.IsHeld(Key::RightAlt) && !cp437.empty()) {
+      typingKey = pending_.value_or(Key::None);
+      pending_.reset();
+    }
     bool delivered = false;
     for (uint8_t character : cp437) {
       if (swapCase) character = SwapLetterCase(character);
       if (pending_) {
-        model_.KeyDown(*pending_, character);
+        KeyDown(*pending_, character);
         pending_.reset();
       } else {
         model_.TypeCharacter(character);
+        if (typingKey != Key::None) repeat_.PressedTyping(typingKey, character);
+        typingKey = Key::None;
       }
       delivered = true;
     }
@@ -79,14 +99,17 @@ class KeyInput {
     return Flush();
   }
 
-  // Every held key comes up (the window lost the keyboard), so that no Shift sticks.
+  // Every held key comes up and nothing repeats (the window is closing), so that no Shift sticks.
   void ReleaseAll() {
+    FlushPending();
+    repeat_.Stop();
+    ReleaseHeldKeys(model_);
+  }
+
+  // A press still waiting for its text goes in now with the model's own character.
+  void FlushPending() {
     Flush();
     swallowText_ = false;
-    for (int code = 1; code < 256; ++code) {
-      const auto key = static_cast<Key>(code);
-      if (model_.IsHeld(key)) model_.KeyUp(key);
-    }
   }
 
   // The letters of code page 437 that have both cases, the other case; any other byte unchanged.
@@ -105,9 +128,14 @@ class KeyInput {
  private:
   bool Flush() {
     if (!pending_) return false;
-    model_.KeyDown(*pending_);
+    KeyDown(*pending_, std::nullopt);
     pending_.reset();
     return true;
+  }
+
+  void KeyDown(Key key, std::optional<uint8_t> typed) {
+    model_.KeyDown(key, typed);
+    repeat_.Pressed(key, typed);
   }
 
   bool CtrlOrAltHeld() const {
@@ -117,6 +145,7 @@ class KeyInput {
   }
 
   KeyboardModel& model_;
+  KeyRepeat& repeat_;
   std::optional<Key> pending_;
   bool swallowText_ = false;
 };

@@ -56,6 +56,7 @@ void AbandonTurn() {
 }  // namespace
 
 void RunPause() {
+  SetPlayPhase(PlayPhase::Other);
   while (!KeyPressed() && !CtrlHeld()) {
     NoSound();
     ClearDevice();
@@ -70,6 +71,7 @@ void RunPause() {
   ClearDevice();
   DrawStatus(false, 0);
   DrawStatus(false, 1);
+  if (Game.TurnRunning) SetPlayPhase(PlayPhase::TurnRunning, Game.CurrentPlayer);
 }
 
 void DispatchGameKey(uint8_t key) {

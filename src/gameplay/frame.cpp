@@ -81,6 +81,8 @@ void RunFrame() {
   AmbientStep();
   Game.LevelClock = static_cast<uint16_t>(Game.LevelClock + 1);
   UpdateObjects();
+  // A turn that just ended takes no pause for a lost focus while the frame waits out its tick.
+  if (!Game.TurnRunning) SetPlayPhase(PlayPhase::Other);
   WaitForTick(Game.FrameDeadline);
   StepSound();
   Game.FrameDeadline = TickCount() + 1;

@@ -47,6 +47,7 @@ void StartTurn() {
   UpdateObjects();
   if (GameMode() == 1) ShowPlayerMessage();
   Game.TurnRunning = true;
+  SetPlayPhase(PlayPhase::TurnRunning, c);
   DrawStatus(false, 0);
   DrawStatus(false, GameMode() > 0 ? 1 : 0);
   ClearWrecks(0);

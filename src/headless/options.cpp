@@ -189,7 +189,8 @@ RunnerOptions ParseRunnerOptions(int argc, const char* const* argv) {
   parser.add_options()("seed", "seed of the random generator", cxxopts::value<std::string>(), "N")(
       "script",
       "input events, one a line: TICK press|down|up KEY, TICK type TEXT, TICK toggle "
-      "numlock|capslock|scrolllock|insert; '#' starts a comment",
+      "numlock|capslock|scrolllock|insert, TICK focus out|in; a key held down repeats as a PC "
+      "keyboard's does (first after 500 ms, then 10.9 a second); '#' starts a comment",
       cxxopts::value<std::string>(),
       "FILE")("until-tick", "stop there (exit status 3 when the program was still running)",
               cxxopts::value<std::string>(), "N")(

@@ -60,6 +60,13 @@ ScriptEvent ParseLine(std::string_view line) {
   }
 
   const std::string_view argument = NextWord(rest);
+  if (action == "focus") {
+    // The window loses the keyboard ("out") or gets it back ("in").
+    if (argument != "in" && argument != "out") throw ScriptError("focus needs 'in' or 'out'");
+    if (!rest.empty()) throw ScriptError("unexpected '" + std::string(rest) + "' after focus");
+    event.What = argument == "in" ? ScriptEvent::Action::FocusIn : ScriptEvent::Action::FocusOut;
+    return event;
+  }
   if (argument.empty()) throw ScriptError(std::string(action) + " needs a key");
   if (!rest.empty()) throw ScriptError("unexpected '" + std::string(rest) + "' after the key");
   std::optional<Key> key;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "frontend/focus_change.h"
 #include "headless/typing.h"
 #include "shell/machine.h"
 
@@ -21,7 +22,7 @@ int64_t AbsoluteTick(int64_t timeOfDayMicros) {
 }  // namespace
 
 VirtualHost::VirtualHost() : VirtualHost(Options{}) {}
-VirtualHost::VirtualHost(Options options) : options_(options) {}
+VirtualHost::VirtualHost(Options options) : options_(options), repeat_(options.Repeat) {}
 
 void VirtualHost::Schedule(ScriptEvent event) {
   const auto first = events_.begin() + static_cast<std::ptrdiff_t>(nextEvent_);
@@ -45,6 +46,12 @@ void VirtualHost::TypeAt(int64_t tick, std::string text) {
 }
 void VirtualHost::ToggleAt(int64_t tick, Key key) {
   Schedule({tick, ScriptEvent::Action::Toggle, key, {}});
+}
+void VirtualHost::FocusOutAt(int64_t tick) {
+  Schedule({tick, ScriptEvent::Action::FocusOut, Key::None, {}});
+}
+void VirtualHost::FocusInAt(int64_t tick) {
+  Schedule({tick, ScriptEvent::Action::FocusIn, Key::None, {}});
 }
 void VirtualHost::StopAtTick(int64_t tick) {
   stopTick_ = tick;
@@ -85,13 +92,32 @@ int64_t VirtualHost::NextWatchedMicros() const {
   return next == watchedTicks_.end() ? std::numeric_limits<int64_t>::max() : TickStartMicros(*next);
 }
 
+int64_t VirtualHost::NextScriptMicros() const {
+  return nextEvent_ < events_.size() ? TickStartMicros(events_[nextEvent_].Tick)
+                                     : std::numeric_limits<int64_t>::max();
+}
+
+int64_t VirtualHost::NextEventMicros() const {
+  return std::min(NextScriptMicros(), repeat_.NextRepeatMicros());
+}
+
 bool VirtualHost::DeliverDueEvents() {
+  KeyboardModel& keyboard = Keyboard();
   bool delivered = false;
-  while (nextEvent_ < events_.size() && TickStartMicros(events_[nextEvent_].Tick) <= now_) {
-    // A copy: the keyboard may not schedule, but the event must outlive any growth of the list.
-    const ScriptEvent event = events_[nextEvent_];
-    ++nextEvent_;
-    Deliver(event);
+  for (;;) {
+    const int64_t repeatAt = repeat_.NextRepeatMicros();
+    const int64_t scriptAt = NextScriptMicros();
+    if (std::min(repeatAt, scriptAt) > now_) break;
+    if (repeatAt <= scriptAt) {
+      // A repeat falling due at the very moment of an event comes first.
+      repeat_.DeliverDue(keyboard, repeatAt);
+    } else {
+      repeat_.DeliverDue(keyboard, scriptAt);  // a press of this event counts from its moment
+      // A copy: the keyboard may not schedule, but the event must outlive any growth of the list.
+      const ScriptEvent event = events_[nextEvent_];
+      ++nextEvent_;
+      Deliver(event);
+    }
     delivered = true;
   }
   return delivered;
@@ -99,21 +125,48 @@ bool VirtualHost::DeliverDueEvents() {
 
 void VirtualHost::Deliver(const ScriptEvent& event) {
   KeyboardModel& keyboard = Keyboard();
+  const auto index = static_cast<uint8_t>(event.Physical);
   switch (event.What) {
     case ScriptEvent::Action::Press:
     case ScriptEvent::Action::Toggle:
+      if (!focused_) break;
       keyboard.KeyDown(event.Physical);
+      repeat_.Pressed(event.Physical, std::nullopt);
       keyboard.KeyUp(event.Physical);
+      repeat_.Released(event.Physical);
       break;
     case ScriptEvent::Action::Down:
+      physicallyHeld_[index] = true;
+      if (!focused_) break;
       keyboard.KeyDown(event.Physical);
+      repeat_.Pressed(event.Physical, std::nullopt);
       break;
     case ScriptEvent::Action::Up:
+      physicallyHeld_[index] = false;
+      if (!focused_) break;
       keyboard.KeyUp(event.Physical);
+      repeat_.Released(event.Physical);
       break;
     case ScriptEvent::Action::Type:
+      if (!focused_) break;
       TypeText(keyboard, event.Text);
+      repeat_.Stop();  // its keys went down and up again after any held one
       break;
+    case ScriptEvent::Action::FocusOut:
+      if (!focused_) break;
+      focused_ = false;
+      KeyboardFocusLost(keyboard, repeat_, options_.PauseOnFocusLoss);
+      break;
+    case ScriptEvent::Action::FocusIn: {
+      if (focused_) break;
+      focused_ = true;
+      std::vector<Key> held;
+      for (int code = 1; code < 256; ++code) {
+        if (physicallyHeld_[code]) held.push_back(static_cast<Key>(code));
+      }
+      KeysHeldAgain(keyboard, held);
+      break;
+    }
   }
 }
 
@@ -122,10 +175,7 @@ void VirtualHost::WaitUntil(int64_t untilMicros, bool wakeOnInput) {
   for (;;) {
     if (DeliverDueEvents() && wakeOnInput) return;
     if (now_ >= untilMicros) return;
-    int64_t next = untilMicros;
-    if (nextEvent_ < events_.size()) {
-      next = std::min(next, TickStartMicros(events_[nextEvent_].Tick));
-    }
+    const int64_t next = std::min(untilMicros, NextEventMicros());
     // A watched tick inside the wait: the hooks see the program waiting there.
     if (const int64_t watched = NextWatchedMicros(); watched < next && watched > now_) {
       now_ = watched;

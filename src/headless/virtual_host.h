@@ -1,11 +1,13 @@
 // The virtual platform of the headless runner: virtual time, scripted keys, the speaker log, dumps.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "frontend/key_repeat.h"
 #include "shell/host.h"
 #include "shell/keyboard.h"
 
@@ -14,9 +16,12 @@ namespace korvanex {
 // Thrown out of a wait to end a run at its stop tick; RunHeadless catches it (exit status 3).
 struct HeadlessStop {};
 
-// One scripted input event, at a tick counted from the program's start.
+// One scripted input event, at a tick counted from the program's start. A key held down repeats as
+// a PC keyboard repeats it (KeyRepeat); a press goes down and up at once. While the window has
+// lost the keyboard (FocusOut until FocusIn) keys only go down and up on the desk: the program gets
+// none of them.
 struct ScriptEvent {
-  enum class Action { Press, Down, Up, Type, Toggle };
+  enum class Action { Press, Down, Up, Type, Toggle, FocusOut, FocusIn };
   int64_t Tick = 0;
   Action What = Action::Press;
   Key Physical = Key::None;  // Press, Down, Up, Toggle (a lock key)
@@ -39,6 +44,8 @@ class VirtualHost : public Host {
     bool GraphicsAvailable = true;
     // Whether SpeakerLog() keeps the speaker's events (a long game makes many).
     bool KeepSpeakerLog = true;
+    KeyRepeatRate Repeat;
+    bool PauseOnFocusLoss = true;
   };
 
   VirtualHost();
@@ -51,6 +58,9 @@ class VirtualHost : public Host {
   void UpAt(int64_t tick, Key key);
   void TypeAt(int64_t tick, std::string utf8Text);
   void ToggleAt(int64_t tick, Key lockKey);
+  // The window loses the keyboard, or gets it back.
+  void FocusOutAt(int64_t tick);
+  void FocusInAt(int64_t tick);
   // The first wait at or after this tick throws HeadlessStop (after the wait hooks ran); a wait
   // that spans the tick stops there.
   void StopAtTick(int64_t tick);
@@ -91,9 +101,13 @@ class VirtualHost : public Host {
   void BeginWait();
   // The start of the first watched tick after the current one (max when none).
   int64_t NextWatchedMicros() const;
-  // Delivers every event whose tick has begun; true when at least one was delivered.
+  // Delivers every event whose tick has begun and every key repeat that has fallen due, in the
+  // order of their moments; true when at least one was delivered.
   bool DeliverDueEvents();
   void Deliver(const ScriptEvent& event);
+  // The moment of the next scripted event, and of the next scripted event or key repeat.
+  int64_t NextScriptMicros() const;
+  int64_t NextEventMicros() const;
   void LogSpeaker(SpeakerEvent::Kind kind, int hz);
 
   Options options_;
@@ -107,6 +121,10 @@ class VirtualHost : public Host {
   std::vector<SpeakerEvent> speakerLog_;
   std::vector<std::string> exitMessages_;
   int speakerHz_ = 0;
+  KeyRepeat repeat_;
+  bool focused_ = true;
+  // The keys down on the desk, whether the program gets them or not.
+  std::array<bool, 256> physicallyHeld_{};
 };
 
 }  // namespace korvanex

@@ -77,12 +77,14 @@ bool RunTitleScreen() {
   int choice = NoTitleChoice;
   SetColor(15);
   DrawOptions();
+  SetPlayPhase(PlayPhase::TitleScreen);
   while (choice == NoTitleChoice) {
     if (Game.TitleDemo) StepAttractRocks();
     const uint8_t key = PollTitleKey();
     if (key == 0) continue;
     choice = DispatchTitleKey(TranslateTitleKey(key, KeyFlags()), quit);
   }
+  SetPlayPhase(PlayPhase::Other);
   Game.Level = {static_cast<int16_t>(choice), static_cast<int16_t>(choice)};
   SetUserCharSize(3, 3, 3, 3);
   if (Game.TitleDemo) FreeObjects(0);

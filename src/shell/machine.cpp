@@ -20,6 +20,8 @@ KeyboardModel keyboard;
 TextScreen text;
 int speakerHz = 0;
 bool gameOpen = false;
+PlayPhase playPhase = PlayPhase::Other;
+int turnPlayer = 0;
 
 // The un-wrapped BIOS tick running at the given time of day (which may lie beyond midnight).
 int64_t AbsoluteTick(int64_t timeOfDayMicros) {
@@ -44,6 +46,8 @@ void AttachHost(Host& h) {
   text.Reset();
   speakerHz = 0;
   gameOpen = false;
+  playPhase = PlayPhase::Other;
+  turnPlayer = 0;
 }
 
 void DetachHost() {
@@ -173,6 +177,25 @@ void MarkGameEnded() {
   if (!gameOpen) return;
   gameOpen = false;
   if (host) host->GameEnded();
+}
+
+void SetPlayPhase(PlayPhase phase, int player) {
+  playPhase = phase;
+  turnPlayer = player;
+}
+
+PlayPhase CurrentPlayPhase() {
+  return playPhase;
+}
+
+int TurnPlayer() {
+  return turnPlayer;
+}
+
+bool TakeFocusPause() {
+  if (playPhase != PlayPhase::TurnRunning) return false;
+  playPhase = PlayPhase::Other;
+  return true;
 }
 
 CalendarDate Today() {

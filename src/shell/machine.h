@@ -74,6 +74,19 @@ void PresentScreen();
 void MarkGameBegins();
 void MarkGameEnded();
 
+// What the game is doing, as far as a front end's own input needs to know it: a turn running (not
+// paused), the title screen waiting for a level, or anything else (intro, announcements, pause,
+// end box, bonus screen, name entry). Front ends learn it here and never look at the screens.
+enum class PlayPhase : uint8_t { Other, TitleScreen, TurnRunning };
+// The game says what it does now; `turnPlayer` is the player whose turn it is (0 or 1).
+void SetPlayPhase(PlayPhase phase, int turnPlayer = 0);
+PlayPhase CurrentPlayPhase();
+int TurnPlayer();
+// A front end whose window lost the keyboard asks whether it may pause the game: true while a turn
+// runs, and then only once (the phase becomes Other until the game sets it again), so that a
+// second Esc never gives up the ships. The front end then types Esc.
+bool TakeFocusPause();
+
 // Today's date from the system clock.
 CalendarDate Today();
 

@@ -35,7 +35,7 @@ std::tm LocalTime(std::chrono::system_clock::time_point when) {
 
 WindowHost::WindowHost(const WindowOptions& options)
     : audio_(options.Settings.Mute ? 0 : options.Settings.Volume),
-      keys_(Keyboard()),
+      keys_(Keyboard(), repeat_),
       start_(std::chrono::steady_clock::now()) {
   const auto wallNow = std::chrono::system_clock::now();
   const std::tm local = LocalTime(wallNow);
@@ -129,6 +129,7 @@ int64_t WindowHost::NextDuty(int64_t nowMicros) const {
     }
     if (!GraphicsActive() && BlinkMatters()) duty = std::min(duty, NextBlinkChange(nowMicros));
   }
+  duty = std::min(duty, repeat_.NextRepeatMicros());
   if (closing_ && !Keyboard().HasByte()) duty = std::min(duty, nextBossEscMicros_);
   return duty;
 }

@@ -1,6 +1,7 @@
 // The machine under the game in a desktop window: real time, keyboard, screen and speaker.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -8,6 +9,7 @@
 #include <string_view>
 
 #include "frontend/key_input.h"
+#include "frontend/key_repeat.h"
 #include "shell/host.h"
 #include "shell/text_render.h"
 #include "window/audio_output.h"
@@ -57,6 +59,9 @@ class WindowHost : public Host {
   bool PumpEvents();
   bool HandleEvent(const SDL_Event& event);
   bool HandleKey(const SDL_Event& event);
+  // The window lost the keyboard or was minimised; got the keyboard back (window_input.cpp).
+  bool LoseKeyboard();
+  void RegainKeyboard();
   void BeginClosing();
   bool KeepBossKeyHeld();
   void ApplyDesktopLocksOnce();
@@ -73,7 +78,11 @@ class WindowHost : public Host {
   SdlSubsystem video_{SDL_INIT_VIDEO};
   std::unique_ptr<Presenter> presenter_;
   AudioOutput audio_;
+  KeyRepeat repeat_;
   KeyInput keys_;
+  bool pauseOnFocusLoss_ = true;
+  // Keys found held when the keyboard came back: the desktop's presses for them are not new ones.
+  std::array<bool, 256> heldOnReturn_{};
   std::chrono::steady_clock::time_point start_;
   int64_t startTimeOfDayMicros_ = 0;
 

@@ -2,6 +2,9 @@
 #include <SDL.h>
 
 #include <string>
+#include <vector>
+
+#include "frontend/focus_change.h"
 
 #include "frontend/key_map.h"
 #include "shell/cp437.h"
@@ -22,6 +25,7 @@ bool WindowHost::PumpEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) input = HandleEvent(event) || input;
     input = keys_.EndOfEvents() || input;
+    input = repeat_.DeliverDue(Keyboard(), NowMicros()) || input;
   } else if (!Keyboard().HasByte()) {
     // No display to type into: a key ends the intro so that the program can report it.
     Keyboard().KeyDown(Key::Enter);
@@ -72,10 +76,12 @@ bool WindowHost::HandleEvent(const SDL_Event& event) {
         case SDL_WINDOWEVENT_FOCUS_GAINED:
           if (!focusSeen_ && locksApplied_ && !closing_) ApplyDesktopLocks();
           focusSeen_ = true;
+          RegainKeyboard();
           return false;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-          if (!closing_) keys_.ReleaseAll();
-          return true;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+          return LoseKeyboard();
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESTORED:
@@ -97,11 +103,36 @@ bool WindowHost::HandleEvent(const SDL_Event& event) {
   }
 }
 
+bool WindowHost::LoseKeyboard() {
+  if (closing_) return false;
+  keys_.FlushPending();
+  heldOnReturn_.fill(false);
+  KeyboardFocusLost(Keyboard(), repeat_, pauseOnFocusLoss_);
+  return true;
+}
+
+void WindowHost::RegainKeyboard() {
+  if (closing_) return;
+  // The desktop tells of the keys held now with presses of its own after this event.
+  int count = 0;
+  const Uint8* state = SDL_GetKeyboardState(&count);
+  std::vector<Key> held;
+  for (int usage = 0; usage < count; ++usage) {
+    const Key key = KeyFromUsage(usage);
+    if (state[usage] == 0 || key == Key::None) continue;
+    held.push_back(key);
+    heldOnReturn_[static_cast<uint8_t>(key)] = true;
+  }
+  KeysHeldAgain(Keyboard(), held);
+}
+
 bool WindowHost::HandleKey(const SDL_Event& event) {
   const bool down = event.type == SDL_KEYDOWN;
   if (down && holdingMessage_ && !event.key.repeat) keyDuringHold_ = true;
   if (closing_) return false;
   const SDL_Scancode scancode = event.key.keysym.scancode;
+  // A press counts from now for the repeat; the desktop's own repeats are dropped.
+  repeat_.DeliverDue(Keyboard(), NowMicros());
   // F11 and Alt+Enter switch fullscreen and never reach the game.
   if (scancode == SDL_SCANCODE_F11) {
     if (down && !event.key.repeat) presenter_->ToggleFullscreen();
@@ -117,7 +148,17 @@ bool WindowHost::HandleKey(const SDL_Event& event) {
     enterSwallowed_ = false;
     return false;
   }
+  if (event.key.repeat) {
+    keys_.DesktopRepeat();
+    return false;
+  }
   const Key key = KeyFromUsage(scancode);
+  bool& heldBefore = heldOnReturn_[static_cast<uint8_t>(key)];
+  if (heldBefore) {
+    // Counted as held since the keyboard came back: its press is not a new one, its release is.
+    if (down) return false;
+    heldBefore = false;
+  }
   return down ? keys_.Press(key) : keys_.Release(key);
 }
 
