@@ -142,6 +142,21 @@ TEST_F(WindowPictureScaler, SharpScalingKeepsPixelsEvenAndMixesOnlyTheirEdges) {
     for (int column = 0; column < 640; ++column) {
       EXPECT_GE(pureColumns[column], static_cast<int>(scale) - 1) << width << " col " << column;
     }
+    // Down a column the same holds for the picture's rows.
+    const int x = place.X + place.Width / 2;
+    std::vector<int> pureRows(480, 0);
+    previous = 0;
+    for (int row = place.Y; row < place.Y + place.Height; ++row) {
+      const int index = IndexOf(window.At(x, row));
+      EXPECT_FALSE(index < 0 && previous < 0) << width << " at row " << row;
+      previous = index;
+      if (index >= 0) ++pureRows[(row - place.Y) * 480 / place.Height];
+      const uint32_t low = window.At(x, row) & 0xFF;
+      EXPECT_TRUE(index >= 0 || (low > 0x00 && low < 0x0F)) << width << " at row " << row;
+    }
+    for (int row = 0; row < 480; ++row) {
+      EXPECT_GE(pureRows[row], static_cast<int>(scale) - 1) << width << " row " << row;
+    }
   }
   // At a whole multiple nothing is mixed.
   std::vector<uint8_t> stripes(640 * 480);

@@ -87,8 +87,9 @@ class PictureScaler {
         if (!tileChanged_[tile]) continue;
         int end = tile;
         while (end < TileCount() && tileChanged_[end]) ++end;
-        const int x0 = tile * TileWidth;
-        const int x1 = std::min(end * TileWidth, width_);
+        // From the first changed column of the run's first tile to the last of its last.
+        const int x0 = tileFirst_[tile];
+        const int x1 = tileLast_[end - 1] + 1;
         const int y0 = firstChangedRow_;
         const int y1 = lastChangedRow_ + 1;
         for (int y = y0; y < y1; ++y) {
@@ -149,10 +150,13 @@ class PictureScaler {
 
   int TileCount() const { return (width_ + TileWidth - 1) / TileWidth; }
 
-  // Marks the tiles of rows [y0, y1) that differ from the picture last drawn; notes the first and
-  // last row with a change.
+  // Marks the tiles of rows [y0, y1) that differ from the picture last drawn, with the first and
+  // last differing column in each; notes the first and last row with a change.
   void FindChangedTiles(const uint8_t* picture, int y0, int y1) {
-    tileChanged_.assign(static_cast<size_t>(TileCount()), 0);
+    const auto tiles = static_cast<size_t>(TileCount());
+    tileChanged_.assign(tiles, 0);
+    tileFirst_.assign(tiles, width_);
+    tileLast_.assign(tiles, -1);
     firstChangedRow_ = y1;
     lastChangedRow_ = y0 - 1;
     for (int y = y0; y < y1; ++y) {
@@ -163,8 +167,15 @@ class PictureScaler {
       lastChangedRow_ = y;
       for (int tile = 0; tile < TileCount(); ++tile) {
         const int x = tile * TileWidth;
-        const auto length = static_cast<size_t>(std::min(TileWidth, width_ - x));
-        if (std::memcmp(now + x, before + x, length) != 0) tileChanged_[tile] = 1;
+        const int end = std::min(x + TileWidth, width_);
+        if (std::memcmp(now + x, before + x, static_cast<size_t>(end - x)) == 0) continue;
+        tileChanged_[tile] = 1;
+        int first = x;
+        while (now[first] == before[first]) ++first;
+        int last = end - 1;
+        while (now[last] == before[last]) --last;
+        tileFirst_[tile] = std::min(tileFirst_[tile], first);
+        tileLast_[tile] = std::max(tileLast_[tile], last);
       }
     }
   }
@@ -188,31 +199,50 @@ class PictureScaler {
   }
 
   // Redraws the window pixels showing picture columns [x0, x1) and rows [y0, y1). A window row
-  // showing the same picture row as the one above it is copied from there, not scaled again.
+  // showing the same picture row as the one above it is copied from there, not scaled again; a
+  // row mixing two picture rows mixes the window rows that show them when they lie beside it.
   PictureRect DrawArea(const uint8_t* picture, int x0, int x1, int y0, int y1,
                        const Target& target) {
     const auto [left, right] = TargetSpan(columns_, x0, x1);
     const auto [top, bottom] = TargetSpan(rows_, y0, y1);
     const auto width = static_cast<size_t>(right - left);
     if (width == 0) return {};
-    upper_.resize(width);
-    lower_.resize(width);
     auto rowAt = [&](int y) {
       return target.Pixels + static_cast<size_t>(place_.Y + y) * target.Pitch + place_.X + left;
     };
     auto sourceRow = [&](int row) { return picture + static_cast<size_t>(row) * width_; };
+    auto pure = [&](int y, int source) {
+      return y >= top && y < bottom && rows_[y].Weight == 0 && rows_[y].Source == source;
+    };
+    // The rows showing one picture row each, first.
     for (int y = top; y < bottom; ++y) {
       const Tap tap = rows_[y];
-      uint32_t* out = rowAt(y);
-      if (y > top && rows_[y - 1] == tap) {
-        std::memcpy(out, rowAt(y - 1), width * sizeof(uint32_t));
-      } else if (tap.Weight == 0) {
-        ScaleRow(sourceRow(tap.Source), left, right, out);
+      if (tap.Weight != 0) continue;
+      if (pure(y - 1, tap.Source)) {
+        std::memcpy(rowAt(y), rowAt(y - 1), width * sizeof(uint32_t));
       } else {
+        ScaleRow(sourceRow(tap.Source), left, right, rowAt(y));
+      }
+    }
+    // Then the mixed rows between them.
+    for (int y = top; y < bottom; ++y) {
+      const Tap tap = rows_[y];
+      if (tap.Weight == 0) continue;
+      uint32_t* out = rowAt(y);
+      const uint32_t* upper = nullptr;
+      const uint32_t* lower = nullptr;
+      if (pure(y - 1, tap.Source) && pure(y + 1, tap.Source + 1)) {
+        upper = rowAt(y - 1);
+        lower = rowAt(y + 1);
+      } else {
+        upper_.resize(width);
+        lower_.resize(width);
         ScaleRow(sourceRow(tap.Source), left, right, upper_.data());
         ScaleRow(sourceRow(tap.Source + 1), left, right, lower_.data());
-        for (size_t x = 0; x < width; ++x) out[x] = Blend(upper_[x], lower_[x], tap.Weight);
+        upper = upper_.data();
+        lower = lower_.data();
       }
+      for (size_t x = 0; x < width; ++x) out[x] = Blend(upper[x], lower[x], tap.Weight);
     }
     return {place_.X + left, place_.Y + top, right - left, bottom - top};
   }
@@ -258,6 +288,8 @@ class PictureScaler {
   std::vector<Tap> columns_;
   std::vector<Tap> rows_;
   std::vector<uint8_t> tileChanged_;
+  std::vector<int> tileFirst_;
+  std::vector<int> tileLast_;
   int firstChangedRow_ = 0;
   int lastChangedRow_ = 0;
   std::vector<uint32_t> upper_;
