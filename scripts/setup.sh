@@ -1,19 +1,31 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the game needs, when any is missing: with --play only what building
-# and playing takes; without it also what the tests, benchmarks and packaging take.
+# Installs the Debian packages the project needs, when any is missing:
+#   --play     only what building and playing takes (scripts/play.sh)
+#   --package  that and what building the Debian package takes (scripts/package.sh)
+#   (nothing)  everything: also the tests, the benchmarks and the checks of the installed files
 set -euo pipefail
 
 # Building and playing.
 packages=(
   build-essential cmake pkg-config
-  libsdl2-dev libpng-dev zlib1g-dev nlohmann-json3-dev libcxxopts-dev
+  libsdl2-dev libpng-dev nlohmann-json3-dev libcxxopts-dev
 )
-if [[ ${1:-} != --play ]]; then
-  # The tests (unit, window end to end under Xvfb), the benchmarks and the Debian package.
-  packages+=(
-    libgtest-dev xvfb xdotool x11-utils libx11-dev openbox
-  )
-fi
+case ${1:-} in
+  --play) ;;
+  --package) packages+=(dpkg-dev file) ;;
+  "")
+    packages+=(
+      dpkg-dev file                                     # the Debian package
+      libgtest-dev                                      # unit tests
+      xvfb xdotool x11-utils libx11-dev openbox         # the window's end-to-end test
+      man-db desktop-file-utils appstream lintian       # checks of the installed files
+    )
+    ;;
+  *)
+    echo "usage: scripts/setup.sh [--play | --package]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

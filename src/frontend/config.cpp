@@ -180,6 +180,12 @@ ConfigContents ParseConfig(std::string_view text, std::string_view source, std::
   return contents;
 }
 
+std::vector<std::string_view> SettingNames() {
+  std::vector<std::string_view> names;
+  for (const Setting& setting : Settings) names.push_back(setting.Name);
+  return names;
+}
+
 std::string ConfigText(const GameSettings& settings, const std::vector<std::string>& unknownLines) {
   std::string text =
       "# Korvanex's settings, written when the game ends: one 'name = value' a line.\n";

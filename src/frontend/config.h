@@ -42,6 +42,8 @@ std::filesystem::path DefaultConfigFilePath();
 // Reads settings from text; every line that cannot be used is reported once to `problems`, named
 // by `source` and its line number, and ignored.
 ConfigContents ParseConfig(std::string_view text, std::string_view source, std::ostream& problems);
+// Every setting's name, in the file's order.
+std::vector<std::string_view> SettingNames();
 // The file's text for these settings, followed by the unknown lines kept.
 std::string ConfigText(const GameSettings& settings, const std::vector<std::string>& unknownLines);
 

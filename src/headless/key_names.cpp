@@ -111,4 +111,10 @@ std::optional<Key> LockKeyByName(std::string_view name) {
   return Find(name, LockKeys);
 }
 
+std::vector<std::string_view> KeyWordNames() {
+  std::vector<std::string_view> names;
+  for (const auto& [word, key] : WordKeys) names.push_back(word);
+  return names;
+}
+
 }  // namespace korvanex

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "shell/keyboard.h"
 
@@ -14,5 +15,7 @@ namespace korvanex {
 std::optional<Key> KeyByName(std::string_view name);
 // numlock, capslock, scrolllock, insert.
 std::optional<Key> LockKeyByName(std::string_view name);
+// Every key name that is a word (not a single character, not f1-f12), for the manual's sake.
+std::vector<std::string_view> KeyWordNames();
 
 }  // namespace korvanex

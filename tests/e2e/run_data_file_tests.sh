@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The files installed beside the programs: the manual pages format without a warning and name
+# every option of the window program, the desktop entry and the AppStream metainfo validate.
+# Usage: run_data_file_tests.sh SOURCE_DIR PATH_TO_KORVANEX
+set -uo pipefail
+
+source_dir=${1:?usage: run_data_file_tests.sh SOURCE_DIR PATH_TO_KORVANEX}
+binary=${2:?usage: run_data_file_tests.sh SOURCE_DIR PATH_TO_KORVANEX}
+failures=0
+pass() { echo "ok: $*"; }
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+for tool in man desktop-file-validate appstreamcli; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "FAIL: $tool is missing (scripts/setup.sh installs it)"
+    exit 1
+  fi
+done
+
+for page in "$source_dir"/data/man/*.6; do
+  warnings=$(MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
+  [[ -z $warnings ]] && pass "$(basename "$page"): no warnings" ||
+    fail "$(basename "$page"): $warnings"
+done
+
+# Every option the window program knows has its entry under OPTIONS.
+page=$source_dir/data/man/korvanex.6
+while read -r option; do
+  roff=${option//-/\\-}
+  if grep -qxF ".B $roff" "$page" || grep -qF ".BI $roff " "$page"; then
+    pass "korvanex.6 describes $option"
+  else
+    fail "korvanex.6 has no .TP entry for $option"
+  fi
+done < <("$binary" --help | grep -oE '^ +--[a-z-]+' | tr -d ' ')
+
+output=$(desktop-file-validate "$source_dir/data/korvanex.desktop" 2>&1)
+[[ $? == 0 && -z $output ]] && pass "korvanex.desktop validates" ||
+  fail "korvanex.desktop: $output"
+
+output=$(appstreamcli validate --no-net "$source_dir/data/korvanex.metainfo.xml" 2>&1)
+[[ $? == 0 ]] && pass "korvanex.metainfo.xml validates" || fail "korvanex.metainfo.xml: $output"
+
+if ((failures > 0)); then
+  echo "$failures data file test(s) failed"
+  exit 1
+fi
+echo "all data file tests passed"

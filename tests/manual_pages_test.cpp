@@ -1,0 +1,75 @@
+// The manual pages name every option, setting and script key the programs know.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "frontend/config.h"
+#include "headless/key_names.h"
+#include "headless/options.h"
+
+namespace korvanex {
+namespace {
+
+std::string ManualPage(const std::string& name) {
+  std::ifstream file(std::string(KORVANEX_SOURCE_DIR) + "/data/man/" + name);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// How roff writes a long option: each '-' escaped.
+std::string RoffOption(const std::string& option) {
+  std::string roff;
+  for (const char c : option) roff += c == '-' ? std::string("\\-") : std::string(1, c);
+  return roff;
+}
+
+TEST(ManualPages, TheRunnersPageDescribesEveryOption) {
+  const char* argv[] = {"korvanex-headless", "--help"};
+  const std::string help = ParseRunnerOptions(2, argv).HelpText;
+  const std::string page = ManualPage("korvanex-headless.6");
+  ASSERT_FALSE(page.empty());
+  const std::regex option(R"(^\s+(--[a-z-]+))");
+  int options = 0;
+  std::istringstream lines(help);
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch match;
+    if (!std::regex_search(line, match, option)) continue;
+    ++options;
+    const std::string roff = RoffOption(match[1]);
+    const bool described = page.find(".BI " + roff + " ") != std::string::npos ||
+                           page.find(".B " + roff + "\n") != std::string::npos;
+    EXPECT_TRUE(described) << match[1]
+                           << " needs a .TP entry under OPTIONS in data/man/korvanex-headless.6";
+  }
+  EXPECT_GT(options, 10);
+}
+
+TEST(ManualPages, TheRunnersPageListsEveryKeyName) {
+  const std::string page = ManualPage("korvanex-headless.6");
+  for (const std::string_view name : KeyWordNames()) {
+    EXPECT_NE(page.find("\\fB" + std::string(name) + "\\fR"), std::string::npos)
+        << "key name '" << name << "' is missing under KEY NAMES in data/man/korvanex-headless.6";
+  }
+}
+
+TEST(ManualPages, TheGamesPageDescribesEverySetting) {
+  const std::string page = ManualPage("korvanex.6");
+  const size_t files = page.find(".SH FILES");
+  const size_t environment = page.find(".SH ENVIRONMENT");
+  ASSERT_NE(files, std::string::npos);
+  ASSERT_NE(environment, std::string::npos);
+  const std::string section = page.substr(files, environment - files);
+  for (const std::string_view name : SettingNames()) {
+    // Written as: .BR name " = " value, or .BR first ", " name " = " value.
+    const std::regex word("(\\.BR |\" )" + std::string(name) + " \"(, | = )\"");
+    EXPECT_TRUE(std::regex_search(section, word))
+        << "setting '" << name << "' is missing under FILES in data/man/korvanex.6";
+  }
+}
+
+}  // namespace
+}  // namespace korvanex
