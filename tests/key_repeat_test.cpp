@@ -211,8 +211,8 @@ TEST(HeadlessKeyRepeat, APressStaysOnePressAndStopsTheHeldKey) {
     host.WaitUntil(host.TickStartMicros(100), true);
     while (KeyPressed()) bytes.push_back(ReadKey());
   }
-  std::vector<uint8_t> expected = {'6'};
-  expected.insert(expected.end(), 16, '4');
+  std::vector<uint8_t> expected(17, '4');
+  expected.front() = '6';
   EXPECT_EQ(bytes, expected);
   DetachHost();
 }

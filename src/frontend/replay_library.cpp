@@ -48,9 +48,13 @@ std::string EntryReplayName(const ReplayHeader& header, const ReplayEntry& entry
         (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
     name += plain ? c : '_';
   }
-  if (name.empty()) name = "_";
-  return (stamp.empty() ? std::string("game") : stamp) + "_" + name + "_" +
-         std::to_string(entry.Points) + ".kxr";
+  if (name.empty()) name.push_back('_');
+  return (stamp.empty() ? std::string("game") : stamp)
+      .append("_")
+      .append(name)
+      .append("_")
+      .append(std::to_string(entry.Points))
+      .append(".kxr");
 }
 
 bool SameEntry(const ReplayEntry& replayEntry, const HighScoreEntry& tableEntry) {

@@ -75,7 +75,10 @@ std::optional<std::string> CheckOutputWritable(const std::filesystem::path& file
       break;
   }
   std::filesystem::path probe = target;
-  probe.replace_filename("." + target.filename().string() + ".check-" + std::to_string(::getpid()));
+  probe.replace_filename(std::string(".")
+                             .append(target.filename().string())
+                             .append(".check-")
+                             .append(std::to_string(::getpid())));
   const int descriptor =
       ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (descriptor < 0) return Named(file, std::strerror(errno));

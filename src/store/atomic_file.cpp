@@ -53,8 +53,13 @@ std::optional<FileError> CreateTemporaryBeside(const std::filesystem::path& targ
   static unsigned counter = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::filesystem::path candidate = target;
-    candidate.replace_filename("." + target.filename().string() + "." + std::to_string(::getpid()) +
-                               "." + std::to_string(counter++) + ".tmp");
+    candidate.replace_filename(std::string(".")
+                                   .append(target.filename().string())
+                                   .append(".")
+                                   .append(std::to_string(::getpid()))
+                                   .append(".")
+                                   .append(std::to_string(counter++))
+                                   .append(".tmp"));
     BeforeCall("open");
     const int fd = ::open(candidate.c_str(),
                           O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, mode);
