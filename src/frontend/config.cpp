@@ -1,9 +1,6 @@
 // Reading and writing the settings file: one table names every setting, its type and its range.
 #include "frontend/config.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
@@ -13,6 +10,7 @@
 #include <system_error>
 #include <variant>
 
+#include "shell/user_folders.h"
 #include "store/atomic_file.h"
 
 namespace korvanex {
@@ -125,25 +123,11 @@ std::string ValueText(const Setting& setting, const GameSettings& settings) {
   return std::visit(Visitor{settings}, setting.Kind);
 }
 
-std::filesystem::path HomeFolder() {
-  if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') return home;
-  if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr && entry->pw_dir != nullptr) {
-    return entry->pw_dir;
-  }
-  return {};
-}
-
 }  // namespace
 
 std::filesystem::path DefaultConfigFilePath() {
-  std::filesystem::path config;
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/') {
-    config = xdg;  // the base directory standard ignores relative paths
-  } else {
-    const std::filesystem::path home = HomeFolder();
-    if (home.empty()) return {};
-    config = home / ".config";
-  }
+  const std::filesystem::path config = BaseFolder("XDG_CONFIG_HOME", ".config");
+  if (config.empty()) return {};
   return config / "korvanex" / "korvanex.conf";
 }
 

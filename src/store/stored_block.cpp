@@ -1,14 +1,12 @@
 // The stored block's byte layout, the block as first built, the default table, the store's place.
 #include "store/stored_block.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <span>
 
 #include "shell/program.h"
+#include "shell/user_folders.h"
 #include "store/checksum.h"
 #include "store/store_file.h"
 #include "store/store_run.h"
@@ -23,15 +21,6 @@ constexpr int SoundLevelOffset = EntriesOffset + HighScoreEntryCount * HighScore
 constexpr int ChecksumOffset = SoundLevelOffset + 1;                                        // 345
 constexpr int GameModeOffset = ChecksumOffset + 4;                                          // 349
 static_assert(GameModeOffset + 1 == StoredBlockSize);
-
-// The home folder: $HOME, else the password database.
-std::filesystem::path HomeFolder() {
-  if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') return home;
-  if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr && entry->pw_dir != nullptr) {
-    return entry->pw_dir;
-  }
-  return {};
-}
 
 }  // namespace
 
@@ -118,14 +107,8 @@ const std::filesystem::path& StoreFilePath() {
 }
 
 std::filesystem::path DefaultStoreFilePath() {
-  std::filesystem::path data;
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') {
-    data = xdg;  // the base directory standard ignores relative paths
-  } else {
-    const std::filesystem::path home = HomeFolder();
-    if (home.empty()) return {};
-    data = home / ".local" / "share";
-  }
+  const std::filesystem::path data = BaseFolder("XDG_DATA_HOME", ".local/share");
+  if (data.empty()) return {};
   return data / "korvanex" / StoreFileName;
 }
 

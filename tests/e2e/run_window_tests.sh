@@ -395,6 +395,19 @@ if play_thrust muted; then
     fail "--mute: sound was played: $(tr '\n' ';' <"$work/muted.tones")"
 fi
 game_args=()
+mkdir -p "$work/unreadable/korvanex/korvanex.conf" # a folder where the file should be
+start_game unreadable env XDG_CONFIG_HOME="$work/unreadable"
+if window_with_banner unreadable; then
+  close_game
+  if [[ $exit_code == 0 ]] && grep -q "cannot read" "$work/unreadable.err" &&
+    ! grep -q "cannot write" "$work/unreadable.err"; then
+    pass "settings that cannot be read: reported, the game runs, nothing is written over them"
+  else
+    fail "settings that cannot be read: exit code $exit_code; stderr: $(cat "$work/unreadable.err")"
+  fi
+else
+  wait_exit 1
+fi
 store=$(find "$data_home" -type f -name '*.dat' 2>/dev/null | head -n 1)
 store_sum=$(md5sum <"$store" 2>/dev/null)
 start_game unwritable env XDG_CONFIG_HOME="$home/blocker"
