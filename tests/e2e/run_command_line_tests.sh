@@ -7,12 +7,7 @@ set -uo pipefail
 binary=${1:?usage: run_command_line_tests.sh PATH_TO_KORVANEX}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-pass() { echo "ok: $*"; }
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/report.sh"
 
 # Without a display a run that got past the command line ends with "VGA fehlt !" (exit code 1),
 # or, should it wait for ever, is stopped after 10 seconds (124): neither is taken for a 2.
@@ -72,8 +67,4 @@ for entry in "${bad_cases[@]}"; do
   fi
 done
 
-if ((failures > 0)); then
-  echo "$failures command-line test(s) failed"
-  exit 1
-fi
-echo "all command-line tests passed"
+finish "command-line"

@@ -6,18 +6,8 @@ set -uo pipefail
 
 source_dir=${1:?usage: run_data_file_tests.sh SOURCE_DIR PATH_TO_KORVANEX}
 binary=${2:?usage: run_data_file_tests.sh SOURCE_DIR PATH_TO_KORVANEX}
-failures=0
-pass() { echo "ok: $*"; }
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-for tool in man desktop-file-validate appstreamcli; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "FAIL: $tool is missing (scripts/setup.sh installs it)"
-    exit 1
-  fi
-done
+source "$(dirname "$0")/report.sh"
+require_tools man desktop-file-validate appstreamcli
 
 for page in "$source_dir"/data/man/*.6; do
   warnings=$(MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
@@ -43,8 +33,4 @@ output=$(desktop-file-validate "$source_dir/data/korvanex.desktop" 2>&1)
 output=$(appstreamcli validate --no-net "$source_dir/data/korvanex.metainfo.xml" 2>&1)
 [[ $? == 0 ]] && pass "korvanex.metainfo.xml validates" || fail "korvanex.metainfo.xml: $output"
 
-if ((failures > 0)); then
-  echo "$failures data file test(s) failed"
-  exit 1
-fi
-echo "all data file tests passed"
+finish "data file"

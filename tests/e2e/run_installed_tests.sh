@@ -8,12 +8,8 @@ set -uo pipefail
 package=$(realpath "${1:?usage: run_installed_tests.sh PATH_TO_KORVANEX.deb}")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-pass() { echo "ok: $*"; }
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/report.sh"
+require_tools lintian apt-get dpkg desktop-file-validate man
 
 lintian --fail-on error "$package" >"$work/lintian.txt" 2>&1
 status=$?
@@ -69,8 +65,4 @@ else
   fail "apt remove korvanex: $(cat "$work/apt.txt")"
 fi
 
-if ((failures > 0)); then
-  echo "$failures package test(s) failed"
-  exit 1
-fi
-echo "all package tests passed"
+finish "package"
