@@ -81,6 +81,17 @@ INSTANTIATE_TEST_SUITE_P(
                  }),
                  ""},
         LineCase{"BadScaling", "scaling = blurry\n", {}, "one of sharp, integer, nearest"},
+        LineCase{"KeyRepeatAndFocusPause", "key_repeat = 250, 30\npause_on_focus_loss = no\n",
+                 With([](GameSettings& s) {
+                   s.KeyRepeat = {250, 3000};
+                   s.PauseOnFocusLoss = false;
+                 }),
+                 ""},
+        LineCase{"NoKeyRepeat", "key_repeat = 500,0\n", With([](GameSettings& s) {
+                   s.KeyRepeat = {500, 0};
+                 }),
+                 ""},
+        LineCase{"BadKeyRepeat", "key_repeat = fast\n", {}, "DELAY_MS,RATE"},
         LineCase{"NoEquals", "volume 40\n", {}, "not a 'name = value' line"},
         LineCase{"UnknownName", "colour = green\n", {}, "unknown setting 'colour'"},
         LineCase{"BadSwitch", "mute = perhaps\n", {}, "expected yes or no"},
@@ -107,6 +118,8 @@ TEST(ConfigText, ReadsBackAsTheSameSettings) {
   settings.Mute = true;
   settings.Scaling = "nearest";
   settings.Frame = false;
+  settings.KeyRepeat = {1000, 205};
+  settings.PauseOnFocusLoss = false;
   std::ostringstream problems;
   const ConfigContents read = ParseConfig(ConfigText(settings, {}), "x", problems);
   EXPECT_EQ(read.Settings, settings);

@@ -24,6 +24,10 @@ struct NumberSetting {
   int Lowest;
   int Highest;
 };
+// The key repeat's delay and rate, "DELAY_MS,RATE".
+struct RepeatSetting {
+  KeyRepeatRate GameSettings::*Member;
+};
 // One of a few words, such as a mode's name.
 struct WordSetting {
   std::string GameSettings::*Member;
@@ -32,7 +36,7 @@ struct WordSetting {
 
 struct Setting {
   std::string_view Name;
-  std::variant<SwitchSetting, NumberSetting, WordSetting> Kind;
+  std::variant<SwitchSetting, NumberSetting, WordSetting, RepeatSetting> Kind;
   std::string_view Comment;
 };
 
@@ -50,6 +54,10 @@ const Setting Settings[] = {
      "sharp (even pixels at any size), integer (whole multiples only) or nearest"},
     {"frame", SwitchSetting{&GameSettings::Frame},
      "a faint frame around the picture where black bars show"},
+    {"key_repeat", RepeatSetting{&GameSettings::KeyRepeat},
+     "a held key repeats after DELAY_MS, then RATE times a second (a rate of 0: never)"},
+    {"pause_on_focus_loss", SwitchSetting{&GameSettings::PauseOnFocusLoss},
+     "a running game pauses when the window loses the keyboard or is minimised"},
 };
 
 std::string_view Trimmed(std::string_view text) {
@@ -105,6 +113,12 @@ std::optional<std::string> Assign(const Setting& setting, std::string_view value
       }
       return "one of " + expected;
     }
+    std::optional<std::string> operator()(const RepeatSetting& kind) const {
+      const std::optional<KeyRepeatRate> rate = ParseKeyRepeatRate(Value);
+      if (!rate) return "DELAY_MS,RATE such as 500,10.9 (0 to 10000 ms, 0 to 100 a second)";
+      Settings.*kind.Member = *rate;
+      return std::nullopt;
+    }
   };
   return std::visit(Visitor{value, settings}, setting.Kind);
 }
@@ -119,6 +133,9 @@ std::string ValueText(const Setting& setting, const GameSettings& settings) {
       return std::to_string(Settings.*kind.Member);
     }
     std::string operator()(const WordSetting& kind) const { return Settings.*kind.Member; }
+    std::string operator()(const RepeatSetting& kind) const {
+      return KeyRepeatRateText(Settings.*kind.Member);
+    }
   };
   return std::visit(Visitor{settings}, setting.Kind);
 }

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "frontend/key_repeat.h"
+
 namespace korvanex {
 
 // Every setting a front end remembers. A new one is a member here and one line in the table of
@@ -22,6 +24,10 @@ struct GameSettings {
   // How the picture fills the window: sharp, integer or nearest; and the faint frame around it.
   std::string Scaling = "sharp";
   bool Frame = true;
+  // The keyboard's own repeat for held keys, whatever the desktop's.
+  KeyRepeatRate KeyRepeat;
+  // A running turn pauses when the window loses the keyboard or is minimised.
+  bool PauseOnFocusLoss = true;
 
   bool operator==(const GameSettings&) const = default;
 };

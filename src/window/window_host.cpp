@@ -35,7 +35,9 @@ std::tm LocalTime(std::chrono::system_clock::time_point when) {
 
 WindowHost::WindowHost(const WindowOptions& options)
     : audio_(options.Settings.Mute ? 0 : options.Settings.Volume),
+      repeat_(options.Settings.KeyRepeat),
       keys_(Keyboard(), repeat_),
+      pauseOnFocusLoss_(options.Settings.PauseOnFocusLoss),
       start_(std::chrono::steady_clock::now()) {
   const auto wallNow = std::chrono::system_clock::now();
   const std::tm local = LocalTime(wallNow);
