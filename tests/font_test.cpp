@@ -1,6 +1,8 @@
 // The small stroked font: icon outlines, widths and advances, cells, metrics and XOR text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <utility>
@@ -334,6 +336,86 @@ TEST_F(FontTest, TextFarOffTheScreen) {
   OutTextXY(0, 0, "X");
   EXPECT_GT(TextWidth("X"), 100000);
   SUCCEED();
+}
+
+// The pixels of a text's strokes, each stroke drawn as a line from its rounded ends: what OutTextXY
+// must draw, also where glyphs come from the device's stored glyph images.
+Pixels StrokedText(int left, int top, const std::string& text, int multX, int divX, int multY,
+                   int divY) {
+  auto scaled = [](int64_t quarters, int mult, int div) {
+    const int64_t n = quarters * mult;
+    const int64_t d = int64_t{FontSubunits} * div;
+    return n >= 0 ? (2 * n + d) / (2 * d) : -((-2 * n + d) / (2 * d));
+  };
+  std::vector<uint8_t> saved;
+  GetImage(0, 0, ScreenWidth - 1, ScreenHeight - 1, saved);
+  const int colour = GetColor();
+  ClearDevice();
+  SetColor(15);
+  SetWriteMode(0);
+  int64_t quarters = 0;
+  for (const char c : text) {
+    const Glyph& glyph = StrokeGlyph(static_cast<uint8_t>(c));
+    const int64_t originX = left + scaled(quarters, multX, divX);
+    quarters += glyph.Advance;
+    auto x = [&](const FontPoint& p) {
+      return static_cast<int>(originX + scaled(p.X, multX, divX));
+    };
+    auto y = [&](const FontPoint& p) {
+      return static_cast<int>(top + scaled(FontBaseLine * FontSubunits - p.Y, multY, divY));
+    };
+    for (const auto& points : glyph.Strokes) {
+      if (points.size() == 1) Line(x(points[0]), y(points[0]), x(points[0]), y(points[0]));
+      for (size_t i = 1; i < points.size(); ++i) {
+        Line(x(points[i - 1]), y(points[i - 1]), x(points[i]), y(points[i]));
+      }
+    }
+  }
+  const Pixels lit = LitPixels();
+  PutImage(0, 0, saved, 0);
+  SetColor(colour);
+  return lit;
+}
+
+TEST_F(FontTest, TextMatchesItsStrokesAtEverySizeAndPlace) {
+  struct Size {
+    int multX, divX, multY, divY;
+  };
+  const Size sizes[] = {{3, 3, 3, 3},   {6, 4, 6, 4}, {3, 2, 3, 2},   {7, 3, 7, 2}, {1, 3, 1, 3},
+                        {15, 3, 15, 3}, {5, 1, 5, 1}, {31, 3, 31, 3}, {90, 1, 2, 1}};
+  struct Place {
+    int x, y;
+  };
+  const Place places[] = {{100, 200}, {-7, 300}, {560, 100}, {200, -6}, {300, 470}, {-3, -4}};
+  const std::string text = RequiredCharacters();
+  for (const Size& size : sizes) {
+    for (const Place& place : places) {
+      for (const bool xor_ : {false, true}) {
+        for (int y = 0; y < ScreenHeight; ++y) {
+          for (int x = 0; x < ScreenWidth; ++x) PlotPixel(x, y, (x * 7 + y * 3) & 15);
+        }
+        // Short pieces, so that every glyph of the text meets every place.
+        for (size_t from = 0; from < text.size(); from += 9) {
+          const std::string piece = text.substr(from, 9);
+          const int colour = static_cast<int>(from % 15) + 1;
+          SetUserCharSize(size.multX, size.divX, size.multY, size.divY);
+          SetColor(colour);
+          std::vector<uint8_t> expected(Screen().Pixels.begin(), Screen().Pixels.end());
+          for (const auto& [x, y] :
+               StrokedText(place.x, place.y, piece, size.multX, size.divX, size.multY, size.divY)) {
+            uint8_t& pixel = expected[y * ScreenWidth + x];
+            pixel = static_cast<uint8_t>(xor_ ? pixel ^ colour : colour);
+          }
+          SetWriteMode(xor_ ? 1 : 0);
+          OutTextXY(place.x, place.y, piece);
+          SetWriteMode(0);
+          ASSERT_TRUE(std::equal(expected.begin(), expected.end(), Screen().Pixels.begin()))
+              << "size " << size.multX << "/" << size.divX << " at " << place.x << "," << place.y
+              << " xor " << xor_ << " text from " << from;
+        }
+      }
+    }
+  }
 }
 
 TEST_F(FontTest, InvalidCharSizeIsIgnored) {

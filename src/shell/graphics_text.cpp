@@ -1,7 +1,11 @@
 // Text in the small stroked font: style, size, justification, current position and the strokes.
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <string_view>
+#include <vector>
 
 #include "shell/graphics.h"
 #include "shell/graphics_device.h"
@@ -39,6 +43,128 @@ int64_t TextQuarters(std::string_view cp437) {
   return quarters;
 }
 
+// Calls stroke(x1, y1, x2, y2) for every stroke segment of the glyph with its cell's top-left at
+// (left, top) at the current size; a stroke of one point is a dot.
+template <typename Stroke>
+void ForEachStrokeSegment(const Glyph& glyph, int64_t left, int64_t top, Stroke stroke) {
+  const int64_t baseLineQuarters = int64_t{FontBaseLine} * FontSubunits;
+  auto screenX = [&](const FontPoint& p) { return left + ScaledX(p.X); };
+  auto screenY = [&](const FontPoint& p) { return top + ScaledY(baseLineQuarters - p.Y); };
+  for (const auto& points : glyph.Strokes) {
+    const size_t first = points.size() == 1 ? 0 : 1;
+    for (size_t i = first; i < points.size(); ++i) {
+      const FontPoint& from = points[i == 0 ? 0 : i - 1];
+      stroke(screenX(from), screenY(from), screenX(points[i]), screenY(points[i]));
+    }
+  }
+}
+
+// A glyph's pixels at one size, as offsets from the top-left of its cell, made once by stroking it
+// in the middle of the screen. A stroke shows the pixels of its whole line wherever it lies (a cut
+// line shows the visible part of the whole), so the offsets, shifted to a cell and kept where they
+// fall on the screen, are exactly the pixels its strokes would give there.
+struct GlyphImage {
+  struct Pixel {
+    int32_t Offset = 0;  // Y * ScreenWidth + X
+    int16_t X = 0;
+    int16_t Y = 0;
+  };
+  bool Made = false;
+  bool Fits = false;  // false for glyphs too large for the middle of the screen: they are stroked
+  std::vector<Pixel> Pixels;
+  int Left = 0, Right = 0, Top = 0, Bottom = 0;  // the box of the pixels
+};
+
+struct SizedFont {
+  std::array<int, 4> Size{};  // MultX, DivX, MultY, DivY
+  std::array<GlyphImage, 256> Glyphs;
+};
+
+// Glyph images at every size drawn so far.
+class GlyphImages {
+ public:
+  const GlyphImage& Of(uint8_t code, const Glyph& glyph) {
+    const DrawingState& state = Device().State;
+    const std::array<int, 4> size = {state.MultX, state.DivX, state.MultY, state.DivY};
+    if (current_ == nullptr || current_->Size != size) current_ = &FontOfSize(size);
+    GlyphImage& image = current_->Glyphs[code];
+    if (!image.Made) Make(glyph, image);
+    return image;
+  }
+
+ private:
+  SizedFont& FontOfSize(const std::array<int, 4>& size) {
+    for (auto& font : fonts_) {
+      if (font->Size == size) return *font;
+    }
+    fonts_.push_back(std::make_unique<SizedFont>());
+    fonts_.back()->Size = size;
+    return *fonts_.back();
+  }
+
+  static void Make(const Glyph& glyph, GlyphImage& image) {
+    constexpr int reach = 200;  // offsets this small keep every stroke on the screen below
+    constexpr int x = ScreenWidth / 2;
+    constexpr int y = ScreenHeight / 2;
+    image.Made = true;
+    image.Fits = true;
+    ForEachStrokeSegment(glyph, 0, 0, [&](int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
+      if (std::max({std::llabs(x1), std::llabs(y1), std::llabs(x2), std::llabs(y2)}) > reach)
+        image.Fits = false;
+    });
+    if (!image.Fits) return;
+    ForEachStrokeSegment(glyph, x, y, [&](int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
+      ForEachLinePixel(static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2),
+                       static_cast<int>(y2), 0xFFFF, [&](int index) {
+                         const int px = index % ScreenWidth - x;
+                         const int py = index / ScreenWidth - y;
+                         image.Pixels.push_back({py * ScreenWidth + px, static_cast<int16_t>(px),
+                                                 static_cast<int16_t>(py)});
+                       });
+    });
+    for (const GlyphImage::Pixel& pixel : image.Pixels) {
+      image.Left = std::min<int>(image.Left, pixel.X);
+      image.Right = std::max<int>(image.Right, pixel.X);
+      image.Top = std::min<int>(image.Top, pixel.Y);
+      image.Bottom = std::max<int>(image.Bottom, pixel.Y);
+    }
+  }
+
+  std::vector<std::unique_ptr<SizedFont>> fonts_;
+  SizedFont* current_ = nullptr;
+};
+
+GlyphImages glyphImages;
+
+// Calls put(index) for the pixels of the glyph with its cell's top-left at (left, top).
+template <typename Put>
+void ForEachGlyphPixel(uint8_t code, int64_t left, int64_t top, Put put) {
+  const Glyph& glyph = StrokeGlyph(code);
+  // Within this range no stroke end reaches the far-off limit of Clamped.
+  constexpr int64_t near = int64_t{1} << 29;
+  const GlyphImage* image =
+      std::llabs(left) < near && std::llabs(top) < near ? &glyphImages.Of(code, glyph) : nullptr;
+  if (image == nullptr || !image->Fits) {
+    ForEachStrokeSegment(glyph, left, top, [&](int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
+      ForEachLinePixel(Clamped(x1), Clamped(y1), Clamped(x2), Clamped(y2), 0xFFFF, put);
+    });
+    return;
+  }
+  const int x = static_cast<int>(left);
+  const int y = static_cast<int>(top);
+  if (x + image->Left >= 0 && x + image->Right < ScreenWidth && y + image->Top >= 0 &&
+      y + image->Bottom < ScreenHeight) {
+    const int first = y * ScreenWidth + x;
+    for (const GlyphImage::Pixel& pixel : image->Pixels) put(first + pixel.Offset);
+    return;
+  }
+  for (const GlyphImage::Pixel& pixel : image->Pixels) {
+    const int px = x + pixel.X;
+    const int py = y + pixel.Y;
+    if (px >= 0 && px < ScreenWidth && py >= 0 && py < ScreenHeight) put(py * ScreenWidth + px);
+  }
+}
+
 // Draws the text with its cell's top-left at (left, top), strokes always solid.
 void DrawText(int64_t left, int64_t top, std::string_view cp437) {
   GraphicsDevice& device = Device();
@@ -47,31 +173,17 @@ void DrawText(int64_t left, int64_t top, std::string_view cp437) {
   const auto colour = static_cast<uint8_t>(device.State.Colour);
   uint8_t* pixels = device.Screen.Pixels.data();
   auto& scratch = XorScratch();
-  auto stroke = [&](int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
-    const int ax = Clamped(x1), ay = Clamped(y1), bx = Clamped(x2), by = Clamped(y2);
-    if (flip) {
-      ForEachLinePixel(ax, ay, bx, by, 0xFFFF,
-                       [&](int index) { scratch.push_back(static_cast<uint32_t>(index)); });
-    } else {
-      ForEachLinePixel(ax, ay, bx, by, 0xFFFF,
-                       [pixels, colour](int index) { pixels[index] = colour; });
-    }
-  };
-  const int64_t baseLineQuarters = int64_t{FontBaseLine} * FontSubunits;
   int64_t quarters = 0;
   for (const char c : cp437) {
-    const Glyph& glyph = StrokeGlyph(static_cast<uint8_t>(c));
+    const auto code = static_cast<uint8_t>(c);
     const int64_t originX = left + ScaledX(quarters);
-    quarters += glyph.Advance;
-    auto screenX = [&](const FontPoint& p) { return originX + ScaledX(p.X); };
-    auto screenY = [&](const FontPoint& p) { return top + ScaledY(baseLineQuarters - p.Y); };
-    for (const auto& points : glyph.Strokes) {
-      // A stroke of one point is a dot.
-      const size_t first = points.size() == 1 ? 0 : 1;
-      for (size_t i = first; i < points.size(); ++i) {
-        const FontPoint& from = points[i == 0 ? 0 : i - 1];
-        stroke(screenX(from), screenY(from), screenX(points[i]), screenY(points[i]));
-      }
+    quarters += StrokeGlyph(code).Advance;
+    if (flip) {
+      ForEachGlyphPixel(code, originX, top,
+                        [&scratch](int index) { scratch.push_back(static_cast<uint32_t>(index)); });
+    } else {
+      ForEachGlyphPixel(code, originX, top,
+                        [pixels, colour](int index) { pixels[index] = colour; });
     }
   }
   // Strokes that cross or meet flip their shared pixels once.

@@ -14,11 +14,18 @@ using Real = double;
 inline constexpr Real GamePi = 3.1415;
 
 // Nearest integer, halves away from zero; clamped so far-off values stay representable.
+// The same results as std::round without its library call: the whole part comes by truncation,
+// and what remains, value minus its whole part, is exact in a double (it is a multiple of the
+// value's last bit and smaller than 1), so comparing it with one half decides exactly.
 inline int32_t Round(Real value) {
   if (!(value == value)) return 0;  // NaN
   if (value > 2.0e9) return 2000000000;
   if (value < -2.0e9) return -2000000000;
-  return static_cast<int32_t>(std::round(value));
+  const auto whole = static_cast<int32_t>(value);
+  const Real rest = value - whole;
+  if (rest >= 0.5) return whole + 1;
+  if (rest <= -0.5) return whole - 1;
+  return whole;
 }
 
 // A screen point of 16-bit coordinates, as outlines store them.

@@ -1,0 +1,88 @@
+// Round: the nearest integer with halves away from zero, exactly as the C library rounds.
+#include "shell/real.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace korvanex {
+namespace {
+
+// The definition: the library's rounding, clamped to +-2e9, 0 for NaN.
+int32_t ReferenceRound(Real value) {
+  if (std::isnan(value)) return 0;
+  if (value > 2.0e9) return 2000000000;
+  if (value < -2.0e9) return -2000000000;
+  return static_cast<int32_t>(std::round(value));
+}
+
+TEST(RoundTest, EdgeValues) {
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  const double belowHalf = std::nextafter(0.5, 0.0);  // 0.49999999999999994
+  struct Case {
+    double value;
+    int32_t rounded;
+  };
+  const Case cases[] = {
+      {0.0, 0},
+      {-0.0, 0},
+      {0.5, 1},
+      {-0.5, -1},
+      {belowHalf, 0},
+      {-belowHalf, 0},
+      {std::nextafter(0.5, 1.0), 1},
+      {1.5, 2},
+      {-1.5, -2},
+      {2.5, 3},
+      {-2.5, -3},
+      {std::nextafter(2.5, 0.0), 2},
+      {std::nextafter(-2.5, 0.0), -2},
+      {101.5, 102},
+      {-101.5, -102},
+      {0.4, 0},
+      {-0.6, -1},
+      {5e-324, 0},
+      {-5e-324, 0},
+      {4503599627370495.5, 2000000000},  // beyond the clamp
+      {1e9 + 0.5, 1000000001},
+      {-1e9 - 0.5, -1000000001},
+      {1999999999.5, 2000000000},
+      {-1999999999.5, -2000000000},
+      {std::nextafter(1999999999.5, 0.0), 1999999999},
+      {2e9, 2000000000},
+      {-2e9, -2000000000},
+      {std::nextafter(2e9, inf), 2000000000},
+      {3e9, 2000000000},
+      {-3e9, -2000000000},
+      {inf, 2000000000},
+      {-inf, -2000000000},
+      {std::numeric_limits<double>::quiet_NaN(), 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Round(c.value), c.rounded) << c.value;
+    EXPECT_EQ(Round(c.value), ReferenceRound(c.value)) << c.value;
+  }
+}
+
+// Values of every size, and the neighbours of every half up to 2^22, against the library.
+TEST(RoundTest, AgreesWithTheLibraryEverywhere) {
+  uint64_t state = 0x9E3779B97F4A7C15u;
+  for (int i = 0; i < 200000; ++i) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    const int exponent = static_cast<int>(state >> 58) - 20;  // 2^-20 .. 2^43
+    const double mantissa = static_cast<double>(state >> 11) / 9007199254740992.0;
+    const double value = std::ldexp(1.0 + mantissa, exponent) * ((state >> 10) & 1 ? -1 : 1);
+    ASSERT_EQ(Round(value), ReferenceRound(value)) << value;
+  }
+  for (int64_t whole = -(int64_t{1} << 22); whole <= (int64_t{1} << 22); whole += 997) {
+    const double half = static_cast<double>(whole) + 0.5;
+    for (const double value : {half, std::nextafter(half, -1e300), std::nextafter(half, 1e300)}) {
+      ASSERT_EQ(Round(value), ReferenceRound(value)) << value;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace korvanex
