@@ -202,7 +202,7 @@ measure_latency() {
     load_pids+=($!)
   done
   result=$(env SDL_AUDIODRIVER=pulseaudio KORVANEX_MONITOR=probe.monitor \
-    "$work/latency_probe.$index" 10 10 2>/dev/null)
+    "$work/latency_probe.$index" 20 10 2>/dev/null)
   kill "${load_pids[@]}" 2>/dev/null
   wait "${load_pids[@]}" 2>/dev/null
   read -r low median high gaps heard <<<"$result"

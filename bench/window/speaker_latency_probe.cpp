@@ -105,6 +105,13 @@ int main(int argc, char** argv) {
     output = std::make_unique<korvanex::AudioOutput>();
   }
   Wait(*output, 500000);
+  // The null sink's monitor settles its timing over the first seconds: trials not counted.
+  for (int i = 0; i < 12; ++i) {
+    Wait(*output, 150000);
+    Tone(*output, 1000);
+    Wait(*output, 60000);
+    Tone(*output, 0);
+  }
   // Latency: a tone from silence, at moments unrelated to the card's pulls.
   std::vector<int64_t> changes;
   for (int i = 0; i < trials; ++i) {

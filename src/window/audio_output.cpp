@@ -9,8 +9,9 @@
 namespace korvanex {
 namespace {
 
-// 256 samples at 48 kHz: about 5 ms a buffer, the time from a change to its sound at the card.
-constexpr Uint16 DeviceBufferSamples = 256;
+// 384 samples at 48 kHz: 8 ms a buffer, about the time from a change to its sound at the card;
+// smaller buffers run dry on a loaded machine (measured by bench/window_benchmark.sh).
+constexpr Uint16 DeviceBufferSamples = 384;
 // A device that would not open is not tried again for this long.
 constexpr int64_t RetryOpenMicros = 5000000;
 
