@@ -10,11 +10,11 @@
 #include <string>
 #include <thread>
 
+#include "frontend/text_blink.h"
 #include "shell/graphics.h"
 #include "shell/machine.h"
 #include "shell/text_render.h"
 #include "window/display_check.h"
-#include "window/text_blink.h"
 
 namespace korvanex {
 namespace {
