@@ -59,6 +59,10 @@ class Host {
   // A line the program writes on the text screen just before it exits, as UTF-8; front ends also
   // write it to standard error (and a window keeps it readable for a moment).
   virtual void ExitMessage(std::string_view utf8Line) = 0;
+
+  // The store file has just been written; a front end that keeps it somewhere of its own (a
+  // browser's storage) saves it there now.
+  virtual void StoreFileWritten() {}
 };
 
 }  // namespace korvanex

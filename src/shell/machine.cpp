@@ -198,6 +198,10 @@ bool TakeFocusPause() {
   return true;
 }
 
+void StoreFileWritten() {
+  if (host) host->StoreFileWritten();
+}
+
 CalendarDate Today() {
   return host ? host->Today() : CalendarDate{};
 }

@@ -87,6 +87,9 @@ int TurnPlayer();
 // second Esc never gives up the ships. The front end then types Esc.
 bool TakeFocusPause();
 
+// Tells the host that the store file has just been written (see Host::StoreFileWritten).
+void StoreFileWritten();
+
 // Today's date from the system clock.
 CalendarDate Today();
 

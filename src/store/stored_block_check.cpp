@@ -24,7 +24,11 @@ bool NeedsWholeRewrite(const StoreFileView& view) {
 void WriteStoredBlockInto(const std::filesystem::path& path, const StoreFileView& view) {
   const bool written =
       NeedsWholeRewrite(view) ? WriteWholeStoreFile(path, Stored) : PatchStoreFile(path, Stored);
-  if (!written) WriteExitLine(WriteProtectedLine);
+  if (written) {
+    StoreFileWritten();
+  } else {
+    WriteExitLine(WriteProtectedLine);
+  }
 }
 
 }  // namespace
@@ -36,7 +40,10 @@ void LoadStoreFileOnce() {
   StoreFileView view = ReadStoreFile(path);
   if (!view.Exists) {
     // A first start never fails; a failure here shows when a changed block cannot be written.
-    if (WriteWholeStoreFile(path, InitialStoredBlock())) view = ReadStoreFile(path);
+    if (WriteWholeStoreFile(path, InitialStoredBlock())) {
+      StoreFileWritten();
+      view = ReadStoreFile(path);
+    }
   }
   if (view.Readable && view.Block) Stored = StoredBlock::FromBytes(*view.Block);
   // The settings are not covered by the checksum: values the game does not know fall back to the

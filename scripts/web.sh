@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Builds the game for the browser: a static site in build/web/ (index.html, korvanex.js,
+# korvanex.wasm, the icon), to put on any static web server, e.g. `python3 -m http.server -d build/web`.
+# Also builds build/web-build/korvanex-headless.js, the headless runner for Node.js.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(emscripten cmake nlohmann-json3-dev libcxxopts-dev)
+missing=()
+for package in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$package")
+  fi
+done
+if ((${#missing[@]} > 0)); then
+  echo "Installing: ${missing[*]}"
+  sudo_cmd=()
+  if [[ $(id -u) -ne 0 ]]; then sudo_cmd=(sudo); fi
+  "${sudo_cmd[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends \
+    "${missing[@]}"
+fi
+
+# Debian's Emscripten runs its tools on the machine's Node.js with Debian's JavaScript modules.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+# Its cache (the system libraries it builds on first use) goes into the build folder when the
+# packaged one cannot be written.
+build_dir=${KORVANEX_WEB_BUILD_DIR:-build/web-build}
+site_dir=${KORVANEX_WEB_SITE_DIR:-build/web}
+if [[ ! -w /usr/share/emscripten/cache ]]; then
+  export EM_CACHE=$PWD/$build_dir/emscripten-cache
+fi
+
+emcmake cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release ${KORVANEX_CMAKE_ARGS:-} >/dev/null
+cmake --build "$build_dir" -j"$(( $(nproc) < 8 ? $(nproc) : 8 ))"
+
+rm -rf "$site_dir"
+mkdir -p "$site_dir"
+cp "$build_dir"/site/{index.html,page.css,page.js,icon.svg,korvanex.js,korvanex.wasm} "$site_dir"/
+size=$(cat "$site_dir"/korvanex.wasm "$site_dir"/korvanex.js | gzip -9 | wc -c)
+echo "web: $site_dir ready ($(( size / 1024 )) KiB of .wasm and .js compressed)"

@@ -1,0 +1,11 @@
+// The Node.js runner has no PNG library: a --shot fails like an unwritable file, every other output
+// (screen dumps, state, the speaker log) is written as natively.
+#include "frontend/png_writer.h"
+
+namespace korvanex {
+
+bool WritePng(const std::filesystem::path& /*file*/, const RgbImage& /*image*/) {
+  return false;
+}
+
+}  // namespace korvanex

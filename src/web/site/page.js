@@ -1,0 +1,72 @@
+// The page's side of the game: its buttons, the store file's download and upload, the end.
+"use strict";
+
+var Module = {
+  print: (text) => console.log(text),
+  printErr: (text) => console.warn(text),
+};
+
+(() => {
+  const status = (text) => { document.getElementById("status").textContent = text; };
+  const storeFileSize = 400;
+  // Anything much bigger than a store file is no store file; the game searches it for the block.
+  const largestUpload = 65536;
+
+  document.getElementById("fullscreen").addEventListener("click", () => {
+    const box = document.getElementById("screen-box");
+    if (document.fullscreenElement) {
+      document.exitFullscreen().catch(() => {});
+    } else {
+      box.requestFullscreen().catch(() => {});
+    }
+  });
+
+  document.getElementById("download").addEventListener("click", () => {
+    if (!Module.storeFile) return;
+    let bytes;
+    try {
+      bytes = Module.FS.readFile(Module.storeFile);
+    } catch (error) {
+      status("Noch keine Highscores gespeichert.");
+      return;
+    }
+    const link = document.createElement("a");
+    link.href = URL.createObjectURL(new Blob([bytes], {type: "application/octet-stream"}));
+    link.download = "highscores.dat";
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+  });
+
+  // A loaded file replaces the stored one; the game starts again and checks it as it starts.
+  document.getElementById("upload").addEventListener("change", async (event) => {
+    const file = event.target.files[0];
+    event.target.value = "";
+    if (!file || !Module.storeFile) return;
+    if (file.size > largestUpload) {
+      status("Das ist keine Highscore-Datei (" + file.size + " Bytes, erwartet " +
+             storeFileSize + ").");
+      return;
+    }
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    Module.FS.writeFile(Module.storeFile, bytes);
+    await Module.saveStore();
+    location.reload();
+  });
+
+  document.getElementById("restart").addEventListener("click", () => location.reload());
+
+  // The program has ended: its last screen stays, with the way back.
+  Module.onProgramEnded = () => {
+    const restart = document.getElementById("restart");
+    restart.hidden = false;
+    restart.focus();
+  };
+  Module.onExitLine = (line) => status(line);
+
+  // Keys go to the game, not to a button that was clicked last.
+  document.addEventListener("click", (event) => {
+    if (event.target.closest("button, label") === null) {
+      document.getElementById("screen-box").focus();
+    }
+  });
+})();

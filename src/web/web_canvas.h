@@ -1,0 +1,30 @@
+// The game's canvas: the picture of colour indices on a 4:3, letterboxed, sharply scaled canvas.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace korvanex {
+
+class WebCanvas {
+ public:
+  WebCanvas();
+
+  // Shows a picture of colour indices (graphics 640 x 480, text 640 x 400), drawing only the rows
+  // and columns that changed since the last one of the same size.
+  void Show(std::span<const uint8_t> indices, int width, int height);
+  // Places the canvas again in the page's game box: the largest 4:3 rectangle, centred, in whole
+  // device pixels, scaled by nearest pixels.
+  void Relayout();
+  // The game box fills the screen, or leaves it again.
+  static void ToggleFullscreen();
+
+ private:
+  std::vector<uint32_t> rgba_;     // the canvas's pixels, RGBA in memory order
+  std::vector<uint8_t> previous_;  // the picture last shown
+  int width_ = 0;
+  int height_ = 0;
+};
+
+}  // namespace korvanex

@@ -1,0 +1,276 @@
+// The web build in Debian's headless Chromium, played as a person would, checked against the native
+// runner: first picture, keys, sound, the store in IndexedDB, download, upload, "Datei zerstört!".
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
+import {after, before, test} from "node:test";
+
+import {freshFolder, launchChromium, readPng, runRunner, startStaticServer} from "./support.mjs";
+
+const out = freshFolder("browser");
+let server;
+let browser;
+let page;
+const consoleErrors = [];
+
+async function canvasPicture() {
+  const picture = await page.evaluate(() => {
+    const canvas = document.getElementById("screen");
+    const context = canvas.getContext("2d");
+    const bytes = context.getImageData(0, 0, canvas.width, canvas.height).data;
+    let text = "";
+    for (let i = 0; i < bytes.length; i += 32768) {
+      text += String.fromCharCode(...bytes.subarray(i, i + 32768));
+    }
+    return {width: canvas.width, height: canvas.height, data: btoa(text)};
+  });
+  return {width: picture.width, height: picture.height, rgba: Buffer.from(picture.data, "base64")};
+}
+
+async function saveCanvas(name) {
+  const url = await page.evaluate(() => document.getElementById("screen").toDataURL("image/png"));
+  fs.writeFileSync(path.join(out, name), Buffer.from(url.split(",")[1], "base64"));
+}
+
+// Lit 8 x 16 cells of a 640 x 400 text picture, row by row ("#" lit, "." dark).
+function litCells(picture, rows) {
+  return rows.map((row) => {
+    let line = "";
+    for (let column = 0; column < 80; ++column) {
+      let lit = false;
+      for (let y = row * 16; y < row * 16 + 16 && !lit; ++y) {
+        for (let x = column * 8; x < column * 8 + 8 && !lit; ++x) {
+          const i = (y * picture.width + x) * 4;
+          lit = picture.rgba[i] + picture.rgba[i + 1] + picture.rgba[i + 2] > 0;
+        }
+      }
+      line += lit ? "#" : ".";
+    }
+    return line;
+  });
+}
+
+function differingPixels(a, b) {
+  assert.equal(a.width, b.width);
+  assert.equal(a.height, b.height);
+  let count = 0;
+  for (let i = 0; i < a.rgba.length; i += 4) {
+    if (a.rgba[i] !== b.rgba[i] || a.rgba[i + 1] !== b.rgba[i + 1] || a.rgba[i + 2] !== b.rgba[i + 2]) {
+      ++count;
+    }
+  }
+  return count;
+}
+
+async function storeBytes() {
+  return page.evaluate(() => {
+    try {
+      return Array.from(Module.FS.readFile(Module.storeFile));
+    } catch {
+      return null;
+    }
+  });
+}
+
+// The page has mounted the store and the program is running (or has ended).
+async function openPage(url) {
+  await page.goto(url);
+  await page.waitForFunction(() => window.Module && Module.korvanexFirstPicture !== undefined,
+                             null, {timeout: 15000});
+}
+
+async function waitForEnd() {
+  await page.waitForFunction(() => Module.korvanexEnded === true, null, {timeout: 20000});
+}
+
+// Today as the page sees it, for the native runs that must write the same dates.
+async function pageDate() {
+  return page.evaluate(() => {
+    const now = new Date();
+    const two = (n) => String(n).padStart(2, "0");
+    return `${now.getFullYear()}-${two(now.getMonth() + 1)}-${two(now.getDate())}`;
+  });
+}
+
+before(async () => {
+  server = await startStaticServer();
+  browser = await launchChromium();
+  page = browser.context.pages()[0] ?? await browser.context.newPage();
+  page.on("console", (message) => {
+    if (message.type() === "error") consoleErrors.push(message.text());
+  });
+  page.on("pageerror", (error) => consoleErrors.push(String(error)));
+});
+
+after(async () => {
+  await browser?.close();
+  server?.stop();
+});
+
+test("the page loads and shows the intro's banner at once", async () => {
+  const started = Date.now();
+  await openPage(server.url);
+  const firstPicture = await page.evaluate(() => Module.korvanexFirstPicture);
+  console.log(`first picture ${firstPicture.toFixed(0)} ms after navigation ` +
+              `(${Date.now() - started} ms including the browser's start of the page)`);
+  const picture = await canvasPicture();
+  await saveCanvas("1-intro.png");
+  assert.deepEqual([picture.width, picture.height], [640, 400]);
+  // The banner's block letters as the native runner draws them (their colours are random).
+  const native = freshFolder("browser/native-intro");
+  fs.writeFileSync(path.join(native, "none.txt"), "");
+  runRunner(["--script", path.join(native, "none.txt"), "--until-tick", "3", "--text-at",
+             `2:${path.join(native, "intro.txt")}`]);
+  const lines = fs.readFileSync(path.join(native, "intro.txt"), "utf8").split("\n");
+  const bannerRows = [3, 8, 9, 10, 11, 12, 13, 14, 18, 20];
+  const expected = bannerRows.map((row) => Array.from(lines[row].padEnd(80))
+                                      .map((c) => (c === " " ? "." : "#")).join(""));
+  const shown = litCells(picture, bannerRows);
+  let agree = 0;
+  let lit = 0;
+  for (let r = 0; r < expected.length; ++r) {
+    for (let c = 0; c < 80; ++c) {
+      if (expected[r][c] === "#") ++lit;
+      if (expected[r][c] === shown[r][c]) ++agree;
+    }
+  }
+  assert.ok(lit > 300, "the native banner has its letters");
+  // The star field starts eating letters at once; nearly all must still agree.
+  assert.ok(agree >= 0.97 * expected.length * 80,
+            `banner cells agree ${agree} of ${expected.length * 80}:\n${shown.join("\n")}\n` +
+            `expected:\n${expected.join("\n")}`);
+});
+
+test("a key leaves the intro for the title screen", async () => {
+  await page.keyboard.press("Space");
+  await page.waitForFunction(() => document.getElementById("screen").height === 480, null,
+                             {timeout: 5000});
+  await page.waitForTimeout(500);
+  await saveCanvas("2-title.png");
+  const picture = await canvasPicture();
+  let lit = 0;
+  for (let i = 0; i < picture.rgba.length; i += 4) {
+    if (picture.rgba[i] + picture.rgba[i + 1] + picture.rgba[i + 2] > 0) ++lit;
+  }
+  assert.ok(lit > 2000, `the title screen shows something (${lit} lit pixels)`);
+});
+
+test("a game starts and the thrust key sounds through Web Audio", async () => {
+  // T turns the sound from "nie" to "immer"; Space starts a game at level 0.
+  await page.keyboard.press("KeyT");
+  await page.waitForTimeout(300);
+  await saveCanvas("3-title-sound-on.png");
+  await page.keyboard.press("Space");
+  await page.waitForTimeout(1500);
+  const before = await page.evaluate(() => Module.korvanexAudio?.played ?? -1);
+  await page.keyboard.down("Numpad8");
+  let loudest = 0;
+  for (let i = 0; i < 15; ++i) {
+    await page.waitForTimeout(100);
+    loudest = Math.max(loudest, await page.evaluate(() => {
+      const {analyser} = Module.korvanexAudio;
+      const samples = new Float32Array(analyser.fftSize);
+      analyser.getFloatTimeDomainData(samples);
+      return samples.reduce((peak, value) => Math.max(peak, Math.abs(value)), 0);
+    }));
+  }
+  await saveCanvas("4-game-thrust.png");
+  await page.keyboard.up("Numpad8");
+  const state = await page.evaluate(() => ({
+    state: Module.korvanexAudio.context.state,
+    played: Module.korvanexAudio.played,
+    rate: Module.korvanexAudio.context.sampleRate,
+  }));
+  console.log(`audio: ${state.state} at ${state.rate} Hz, ${state.played - before} samples ` +
+              `queued during the thrust, peak ${loudest.toFixed(3)}`);
+  assert.equal(state.state, "running");
+  // The thrust's tone lasts about a sixth of a second.
+  assert.ok(state.played - before > 48000 * 0.1, "sound was queued while thrusting");
+  assert.ok(loudest > 0.02, `the analyser heard the thrust (peak ${loudest})`);
+});
+
+let writtenStore;
+
+test("the boss key ends the program; its store is in IndexedDB after a reload", async () => {
+  await page.keyboard.down("ControlLeft");
+  await page.keyboard.press("Escape");
+  await waitForEnd();
+  await page.keyboard.up("ControlLeft");
+  await saveCanvas("5-after-boss-key.png");
+  assert.equal(await page.isVisible("#restart"), true, "the start again button is shown");
+  writtenStore = await storeBytes();
+  assert.ok(writtenStore, "the store file was written");
+  assert.equal(writtenStore.length, 400);
+  // The desktop game, given the same keys on the same day, writes the same file.
+  const native = freshFolder("browser/native-store");
+  const script = path.join(native, "keys.txt");
+  fs.writeFileSync(script, "20 press space\n40 press t\n60 press space\n100 down ctrl\n" +
+                           "102 press esc\n");
+  const nativeStore = path.join(native, "highscores.dat");
+  const run = runRunner(["--script", script, "--until-tick", "2000", "--store", nativeStore,
+                         "--date", await pageDate()]);
+  assert.equal(run.status, 0, run.stderr);
+  assert.deepEqual(writtenStore, Array.from(fs.readFileSync(nativeStore)));
+
+  await page.click("#restart");
+  await page.waitForFunction(() => window.Module && Module.korvanexFirstPicture !== undefined,
+                             null, {timeout: 15000});
+  assert.deepEqual(await storeBytes(), writtenStore, "the store came back from IndexedDB");
+  const inDatabase = await page.evaluate(() => new Promise((resolve, reject) => {
+    const request = indexedDB.open("/korvanex");
+    request.onerror = () => reject(request.error);
+    request.onsuccess = () => {
+      const read = request.result.transaction("FILE_DATA").objectStore("FILE_DATA")
+                       .get("/korvanex/highscores.dat");
+      read.onsuccess = () => resolve(read.result ? Array.from(read.result.contents, (b) => b & 255) : null);
+      read.onerror = () => reject(read.error);
+    };
+  }));
+  assert.deepEqual(inDatabase, writtenStore);
+});
+
+test("the store file downloads as the desktop game's highscores.dat", async () => {
+  const [download] = await Promise.all([page.waitForEvent("download"), page.click("#download")]);
+  assert.equal(download.suggestedFilename(), "highscores.dat");
+  const file = path.join(out, "downloaded-highscores.dat");
+  await download.saveAs(file);
+  assert.deepEqual(Array.from(fs.readFileSync(file)), writtenStore);
+});
+
+test("an uploaded damaged store gives \"Datei zerstört!\" and a way to start again", async () => {
+  const damaged = Buffer.from(writtenStore);
+  // The first entry's points (12000 at offset 65, little-endian): covered by the checksum.
+  assert.equal(damaged.readUInt16LE(65), 12000);
+  damaged[65] ^= 0x01;
+  const file = path.join(out, "damaged-highscores.dat");
+  fs.writeFileSync(file, damaged);
+  await Promise.all([
+    page.waitForEvent("load"),
+    page.setInputFiles("#upload", file),
+  ]);
+  await page.waitForFunction(() => window.Module && Module.korvanexFirstPicture !== undefined,
+                             null, {timeout: 15000});
+  assert.deepEqual(await storeBytes(), Array.from(damaged), "the upload replaced the store");
+  await page.keyboard.press("Enter");
+  await waitForEnd();
+  await page.waitForTimeout(100);
+  await saveCanvas("6-datei-zerstoert.png");
+  assert.equal(await page.isVisible("#restart"), true);
+  assert.equal(await page.textContent("#status"), "Datei zerstört!");
+  // The same picture as the native runner's with the same file and key (the cursor may blink).
+  const native = freshFolder("browser/native-damaged");
+  fs.copyFileSync(file, path.join(native, "highscores.dat"));
+  fs.writeFileSync(path.join(native, "keys.txt"), "20 press enter\n");
+  const run = runRunner(["--script", path.join(native, "keys.txt"), "--until-tick", "2000",
+                         "--store", path.join(native, "highscores.dat"), "--shot",
+                         `1999:${path.join(native, "end.png")}`]);
+  assert.equal(run.status, 1, run.stderr);
+  const differing = differingPixels(await canvasPicture(), readPng(path.join(native, "end.png")));
+  assert.ok(differing <= 16, `${differing} pixels differ from the native picture`);
+  assert.deepEqual(Array.from(fs.readFileSync(path.join(native, "highscores.dat"))),
+                   Array.from(damaged), "the damaged file is left as it is");
+});
+
+test("no errors on the console", () => {
+  assert.deepEqual(consoleErrors, []);
+});
