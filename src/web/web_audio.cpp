@@ -1,6 +1,8 @@
 // Web Audio for the speaker: one context at the synthesis's rate, buffers scheduled back to back.
 #include "web/web_audio.h"
 
+#include <algorithm>
+
 #include <emscripten.h>
 
 // clang-format off
@@ -72,15 +74,15 @@ void WebAudio::Clicks(int64_t nowMicros, int count) {
 
 void WebAudio::Pump(int64_t nowMicros) {
   if (nowMicros - lastPumpMicros_ < PumpIntervalMicros / 2) return;
-  if (!Running(nowMicros) || !stream_.Running()) return;
+  if (!Running(nowMicros) || stream_.Quiet()) return;
   lastPumpMicros_ = nowMicros;
-  const int queued = korvanex_audio_queued(SpeakerStream::SampleRate);
-  samples_.clear();
-  stream_.Fill(nowMicros, queued < 0 ? 0 : queued, samples_);
-  if (!samples_.empty()) {
-    korvanex_audio_play(samples_.data(), static_cast<int>(samples_.size()),
-                        SpeakerStream::SampleRate);
-  }
+  // The queue is topped up to the lead; the samples pulled stand for the time since the last pull.
+  const int queued = std::max(korvanex_audio_queued(SpeakerStream::SampleRate), 0);
+  const int wanted = LeadSamples - queued;
+  if (wanted <= 0) return;
+  samples_.resize(static_cast<size_t>(wanted));
+  stream_.Pull(nowMicros, samples_);
+  korvanex_audio_play(samples_.data(), wanted, SpeakerStream::SampleRate);
 }
 
 }  // namespace korvanex

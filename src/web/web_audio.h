@@ -12,6 +12,8 @@ class WebAudio {
  public:
   // While sound plays, Pump must run at least this often so the queue never runs dry.
   static constexpr int64_t PumpIntervalMicros = 8000;
+  // How far ahead of the audio clock the queue is kept: a few pumps, so a late one is not heard.
+  static constexpr int LeadSamples = SpeakerStream::SampleRate * 40 / 1000;
 
   // Browsers let a page make sound only after a key or a click: the audio context is made (or
   // resumed) then. Until it runs the game is silent.
@@ -22,7 +24,7 @@ class WebAudio {
   // Queues what is due by now.
   void Pump(int64_t nowMicros);
   // Sound is playing or about to: keep pumping.
-  bool Busy() const { return running_ && stream_.Running(); }
+  bool Busy() { return running_ && !stream_.Quiet(); }
 
  private:
   // Whether the audio context runs; the moment it first does, the stream starts.

@@ -117,7 +117,7 @@ void WebHost::Yield(int64_t deadlineMicros) {
   lastYieldMicros_ = NowMicros();
 }
 
-int64_t WebHost::NextDuty(int64_t nowMicros) const {
+int64_t WebHost::NextDuty(int64_t nowMicros) {
   int64_t duty = nowMicros + 1000000;
   if (CurrentPicture(nowMicros) != shown_)
     duty = std::min(duty, lastPresentMicros_ + RefreshMicros);

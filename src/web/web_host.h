@@ -70,7 +70,7 @@ class WebHost : public Host {
   bool DeliverInput();
   // Hands control to the browser until the deadline (it runs its events and timers meanwhile).
   void Yield(int64_t deadlineMicros);
-  int64_t NextDuty(int64_t nowMicros) const;
+  int64_t NextDuty(int64_t nowMicros);
   void PresentIfDue(int64_t nowMicros);
   ShownPicture CurrentPicture(int64_t nowMicros) const;
   bool BlinkMatters() const;
