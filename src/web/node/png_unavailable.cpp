@@ -8,4 +8,8 @@ bool WritePng(const std::filesystem::path& /*file*/, const RgbImage& /*image*/) 
   return false;
 }
 
+bool EncodePng(const RgbImage& /*image*/, std::vector<uint8_t>& /*png*/) {
+  return false;
+}
+
 }  // namespace korvanex
