@@ -9,6 +9,7 @@
 #include "objects/object_random.h"
 #include "objects/space_object.h"
 #include "shell/random.h"
+#include "shell/real_trig.h"
 
 namespace korvanex {
 
@@ -29,8 +30,8 @@ void MakeShape(std::array<Point, 7>& shape, int size, int spread) {
   const int pushLimit = spread * (size >> shift);
   for (int i = 0; i < 6; ++i) {
     const Real angle = i * CornerAngleStep;
-    const Real s = std::sin(angle);
-    const Real c = std::cos(angle);
+    const Real s = Sine(angle);
+    const Real c = Cosine(angle);
     const int x = RandomBelow(pushLimit) * Sign(s) + Round((size - 3) * s);
     const int y = RandomBelow(pushLimit) * Sign(c) + Round((size - 3) * c);
     shape[i] = Point{static_cast<int16_t>(x), static_cast<int16_t>(y)};

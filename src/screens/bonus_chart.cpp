@@ -8,6 +8,7 @@
 #include "screens/status_line.h"
 #include "shell/graphics.h"
 #include "shell/machine.h"
+#include "shell/real_trig.h"
 
 namespace korvanex {
 namespace {
@@ -43,7 +44,7 @@ int HeightBand(int height) {
 }
 
 Real SurfaceHeight(Real u, Real v) {
-  return std::cos(shapeR1 * u) * v / 3.2 * u - std::sin(shapeR2 * v);
+  return Cosine(shapeR1 * u) * v / 3.2 * u - Sine(shapeR2 * v);
 }
 
 void DrawBonusChart(Real r1, Real r2, uint16_t bonus0, uint16_t bonus1) {

@@ -6,6 +6,7 @@
 #include "shell/graphics.h"
 #include "shell/graphics_device.h"
 #include "shell/graphics_raster.h"
+#include "shell/real_trig.h"
 
 namespace korvanex {
 namespace {
@@ -24,8 +25,8 @@ Direction DirectionOf(int degrees) {
     constexpr double radiansPerDegree = 3.14159265358979323846 / 180.0;
     const double half = std::sqrt(0.5);
     for (int d = 0; d <= 45; ++d) {
-      const double c = d == 45 ? half : std::cos(d * radiansPerDegree);
-      const double s = d == 45 ? half : std::sin(d * radiansPerDegree);
+      const double c = d == 45 ? half : Cosine(d * radiansPerDegree);
+      const double s = d == 45 ? half : Sine(d * radiansPerDegree);
       // The eight symmetric angles of d share its values.
       const std::array<std::pair<int, Direction>, 8> images = {{{d, {c, s}},
                                                                 {90 - d, {s, c}},

@@ -6,6 +6,7 @@
 #include "gameplay/game_state.h"
 #include "screens/status_line.h"
 #include "shell/random.h"
+#include "shell/real_trig.h"
 #include "sound/sound.h"
 
 namespace korvanex {
@@ -63,8 +64,8 @@ void ThrustShip(int p) {
   if (ship.Energy == 0) return;
   // The level is shared in the two-ship modes, so the current player's speed base drives both.
   const Real k = 1.5 + 0.4 * Game.LevelSpeed[Game.CurrentPlayer];
-  ship.VX += k * std::sin(ship.Heading);
-  ship.VY -= k * std::cos(ship.Heading);
+  ship.VX += k * Sine(ship.Heading);
+  ship.VY -= k * Cosine(ship.Heading);
   ship.FlameTimer = FullFlame;
   Game.LevelClock = static_cast<uint16_t>(Game.LevelClock / 2);
   StartSound(ThrustSound, 1, 0);

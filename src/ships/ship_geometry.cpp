@@ -1,5 +1,6 @@
 // Ship outline arithmetic: the hull triangle, the shrinking flame and the energy line pattern.
 #include "ships/ship_geometry.h"
+#include "shell/real_trig.h"
 
 #include <cmath>
 
@@ -8,8 +9,8 @@ namespace {
 
 // A point at distance rx (for x) and ry (for y) in direction a from the ship's centre.
 Point PointAt(const ShipRecord& ship, Real a, Real rx, Real ry) {
-  return Point{static_cast<int16_t>(Round(ship.X + rx * std::sin(a))),
-               static_cast<int16_t>(Round(ship.Y - ry * std::cos(a)))};
+  return Point{static_cast<int16_t>(Round(ship.X + rx * Sine(a))),
+               static_cast<int16_t>(Round(ship.Y - ry * Cosine(a)))};
 }
 
 struct FlamePoint {

@@ -7,6 +7,7 @@
 #include "gameplay/game_state.h"
 #include "objects/space_object.h"
 #include "shell/graphics.h"
+#include "shell/real_trig.h"
 #include "ships/hits.h"
 #include "ships/ship.h"
 #include "sound/sound.h"
@@ -67,8 +68,8 @@ void FireShot(int p) {
   shot.Y = ToShotCoordinate(Round(ship.Y));
   shot.Life = static_cast<int16_t>(45 - 6 * n);
   const Real f = 7 * (1 + Game.LevelSpeed[Game.CurrentPlayer] / 6);
-  shot.VX = ship.VX + f * std::sin(ship.Heading);
-  shot.VY = ship.VY - f * std::cos(ship.Heading);
+  shot.VX = ship.VX + f * Sine(ship.Heading);
+  shot.VY = ship.VY - f * Cosine(ship.Heading);
 }
 
 void MoveShots(int p) {
