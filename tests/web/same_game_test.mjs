@@ -1,0 +1,126 @@
+// Same game, same numbers: the headless runner compiled for the browser's machine (WebAssembly
+// under Node.js, on the same core as the page) plays scripted games to the byte-identical state
+// dumps, screen dumps, text screens, speaker logs and exit statuses of the native runner.
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
+import {test} from "node:test";
+
+import {freshFolder, runRunner} from "./support.mjs";
+
+const out = freshFolder("same-game");
+
+// The script's own number source (xorshift), apart from the game's generator.
+function numbers(seed) {
+  let state = BigInt(seed) * 0x9E3779B97F4A7C15n + 1n;
+  const mask = (1n << 64n) - 1n;
+  return (n) => {
+    state ^= (state << 13n) & mask;
+    state ^= state >> 7n;
+    state ^= (state << 17n) & mask;
+    return Number(state % BigInt(n));
+  };
+}
+
+const playKeys = ["kp4", "kp6", "kp8", "kp5", "kp0", "space", "space", "kpplus", "enter", "1", "3",
+                  "2", "tab", "c", "c", "b", "left", "right", "up", "u", "t", "esc"];
+
+// Leaves the intro, sets the title's options, starts a game, then presses keys at random with
+// Shift keys held now and then; from `endTick` on the boss key ends the program.
+function randomPlay(seed, {titleKeys, endTick}) {
+  const below = numbers(seed);
+  const lines = ["20 press space"];
+  let tick = 40;
+  for (const key of titleKeys) {
+    lines.push(`${tick} press ${key}`);
+    tick += 10;
+  }
+  for (tick += 20; tick < endTick; ++tick) {
+    if (below(3) !== 0) continue;
+    let key = playKeys[below(playKeys.length)];
+    if (key === "esc" && below(8) !== 0) key = "space";
+    if (key === "t" && below(4) !== 0) key = "kp8";
+    if (below(5) === 0) {
+      lines.push(`${tick} down ${key}`, `${tick + 1 + below(20)} up ${key}`);
+    } else {
+      lines.push(`${tick} press ${key}`);
+    }
+    if (below(40) === 0) {
+      const shift = below(2) ? "lshift" : "rshift";
+      lines.push(`${tick} down ${shift}`, `${tick + 5 + below(30)} up ${shift}`);
+    }
+  }
+  lines.push(`${endTick} down ctrl`, `${endTick + 2} press esc`);
+  // Scripts list their events in tick order.
+  return lines.map((line, index) => ({line, index, tick: Number(line.split(" ")[0])}))
+      .sort((a, b) => a.tick - b.tick || a.index - b.index)
+      .map((entry) => entry.line).join("\n") + "\n";
+}
+
+// Each case: a script, a seed, where to stop and which outputs to take at which ticks.
+const cases = [
+  {name: "one player, sound on", seed: 11, script: randomPlay(1, {titleKeys: ["t", "s", "s", "s", "space"], endTick: 5000}),
+   until: 6000, at: [300, 1500, 3000, 4999]},
+  {name: "two players taking turns", seed: 12, script: randomPlay(2, {titleKeys: ["t", "s", "s", "space"], endTick: 5000}),
+   until: 6000, at: [500, 2500, 4500]},
+  {name: "both at once from level 5", seed: 13, script: randomPlay(3, {titleKeys: ["t", "s", "5"], endTick: 5000}),
+   until: 6000, at: [400, 2000, 4000]},
+  {name: "duel with a brake", seed: 14, script: randomPlay(4, {titleKeys: ["t", "b", "b", "space"], endTick: 4000}),
+   until: 5000, at: [700, 3000]},
+  {name: "a long game on level 9, stopped while playing", seed: 15,
+   script: randomPlay(5, {titleKeys: ["t", "s", "s", "s", "9"], endTick: 20000}), until: 12000,
+   at: [6000, 11999]},
+  {name: "the intro, the title and Esc", seed: 16, script: "30 press enter\n200 press esc\n",
+   until: 1000, at: [10, 100, 250]},
+];
+
+for (const testCase of cases) {
+  test(`the web core plays "${testCase.name}" as the native one`, () => {
+    const folder = freshFolder(`same-game/${testCase.name.replace(/[^a-z0-9]+/gi, "-")}`);
+    const script = path.join(folder, "script.txt");
+    fs.writeFileSync(script, testCase.script);
+    const results = {};
+    for (const side of ["native", "web"]) {
+      const sideFolder = path.join(folder, side);
+      fs.mkdirSync(sideFolder);
+      const args = ["--seed", String(testCase.seed), "--script", script, "--until-tick",
+                    String(testCase.until), "--speaker-log", path.join(sideFolder, "speaker.txt")];
+      for (const tick of testCase.at) {
+        args.push("--state-at", `${tick}:${path.join(sideFolder, `state-${tick}.json`)}`,
+                  "--screen-dump", `${tick}:${path.join(sideFolder, `screen-${tick}.bin`)}`,
+                  "--text-at", `${tick}:${path.join(sideFolder, `text-${tick}.txt`)}`);
+      }
+      const run = runRunner(args, {node: side === "web"});
+      results[side] = {status: run.status, files: fs.readdirSync(sideFolder).sort()};
+      assert.ok(run.status === 0 || run.status === 3, `${side}: status ${run.status}\n${run.stderr}`);
+    }
+    assert.equal(results.web.status, results.native.status, "the same exit status");
+    assert.deepEqual(results.web.files, results.native.files, "the same outputs");
+    for (const file of results.native.files) {
+      const native = fs.readFileSync(path.join(folder, "native", file));
+      const web = fs.readFileSync(path.join(folder, "web", file));
+      assert.ok(native.equals(web), `${file} differs`);
+    }
+    const speaker = fs.readFileSync(path.join(folder, "native", "speaker.txt"), "utf8");
+    const lastState = JSON.parse(fs.readFileSync(
+        path.join(folder, "native", `state-${testCase.at.at(-1)}.json`), "utf8"));
+    console.log(`${testCase.name}: exit status ${results.native.status}, ` +
+                `${speaker.split("\n").length - 1} speaker events, scores ` +
+                `${lastState.GameState.Players.map((p) => p.Score).join("/")}, ` +
+                `${results.native.files.length} files identical`);
+  });
+}
+
+// A fault the comparison must catch: another seed gives another game.
+test("the comparison tells two different games apart", () => {
+  const folder = freshFolder("same-game/different-seeds");
+  const script = path.join(folder, "script.txt");
+  fs.writeFileSync(script, randomPlay(1, {titleKeys: ["t", "space"], endTick: 1500}));
+  const dumps = [1, 2].map((seed) => {
+    const file = path.join(folder, `state-${seed}.json`);
+    runRunner(["--seed", String(seed), "--script", script, "--until-tick", "2000", "--state-at",
+               `1400:${file}`], {node: true});
+    return fs.readFileSync(file);
+  });
+  assert.ok(!dumps[0].equals(dumps[1]));
+});
