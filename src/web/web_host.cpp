@@ -47,7 +47,7 @@ std::tm LocalTimeNow() {
 
 }  // namespace
 
-WebHost::WebHost() : startMillis_(emscripten_get_now()), keys_(Keyboard()) {
+WebHost::WebHost() : startMillis_(emscripten_get_now()), keys_(Keyboard(), repeat_) {
   // The wall clock's time of day with the page clock's fraction of a second.
   const double wallMillis = korvanex_wall_clock_millis();
   const std::tm local = LocalTimeNow();
@@ -122,6 +122,7 @@ int64_t WebHost::NextDuty(int64_t nowMicros) {
   if (CurrentPicture(nowMicros) != shown_)
     duty = std::min(duty, lastPresentMicros_ + RefreshMicros);
   if (!GraphicsActive() && BlinkMatters()) duty = std::min(duty, NextBlinkChange(nowMicros));
+  duty = std::min(duty, repeat_.NextRepeatMicros());
   if (audio_.Busy()) duty = std::min(duty, nowMicros + WebAudio::PumpIntervalMicros);
   return duty;
 }

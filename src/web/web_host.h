@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frontend/key_input.h"
+#include "frontend/key_repeat.h"
 #include "shell/host.h"
 #include "shell/text_render.h"
 #include "web/web_audio.h"
@@ -77,6 +78,7 @@ class WebHost : public Host {
 
   double startMillis_ = 0;
   int64_t startTimeOfDayMicros_ = 0;
+  KeyRepeat repeat_;
   KeyInput keys_;
   std::vector<KeyEvent> pendingKeys_;
   bool focusLost_ = false;

@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "frontend/focus_change.h"
 #include "frontend/key_map.h"
 #include "shell/cp437.h"
 #include "shell/machine.h"
@@ -128,15 +129,24 @@ bool WebHost::QueueKey(KeyEvent event) {
 
 bool WebHost::DeliverInput() {
   bool input = false;
+  // A press counts from now for the keyboard's own repeat.
+  input = repeat_.DeliverDue(Keyboard(), NowMicros()) || input;
   if (focusLost_) {
-    // Every held key comes up, so that no Shift sticks while the page is away.
+    // Every held key comes up, so that no Shift sticks while the page is away, and a running turn
+    // pauses as in the window.
     focusLost_ = false;
-    keys_.ReleaseAll();
+    keys_.FlushPending();
+    KeyboardFocusLost(Keyboard(), repeat_, true);
     input = true;
   }
-  // Each browser event carries its key and the text it typed together.
+  // Each browser event carries its key and the text it typed together; the browser's own repeats
+  // are dropped, the keyboard repeats on its own.
   for (const KeyEvent& event : pendingKeys_) {
     const Key key = KeyFromUsage(event.Usage);
+    if (event.Down && event.Repeat) {
+      keys_.DesktopRepeat();
+      continue;
+    }
     if (!event.Down) {
       input = keys_.Release(key) || input;
       continue;

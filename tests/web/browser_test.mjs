@@ -189,6 +189,35 @@ test("a game starts and the thrust key sounds through Web Audio", async () => {
   assert.ok(loudest > 0.02, `the analyser heard the thrust (peak ${loudest})`);
 });
 
+test("the page losing the keyboard pauses the running turn", async () => {
+  await page.evaluate(() => window.dispatchEvent(new Event("blur")));
+  await page.waitForTimeout(500);
+  await saveCanvas("5-paused-on-blur.png");
+  // The pause clears the playfield and shows only its word (placed and coloured at random).
+  const picture = await canvasPicture();
+  let lit = 0;
+  const box = {left: picture.width, right: -1, top: picture.height, bottom: -1};
+  for (let y = 0; y < picture.height; ++y) {
+    for (let x = 0; x < picture.width; ++x) {
+      const i = (y * picture.width + x) * 4;
+      if (picture.rgba[i] + picture.rgba[i + 1] + picture.rgba[i + 2] === 0) continue;
+      ++lit;
+      box.left = Math.min(box.left, x);
+      box.right = Math.max(box.right, x);
+      box.top = Math.min(box.top, y);
+      box.bottom = Math.max(box.bottom, y);
+    }
+  }
+  const width = box.right - box.left + 1;
+  const height = box.bottom - box.top + 1;
+  assert.ok(lit > 30 && width < 60 && height < 20,
+            `${lit} lit pixels in a box of ${width} x ${height}: not the pause's word alone`);
+  // Any key but Esc goes on playing.
+  await page.keyboard.press("KeyX");
+  await page.waitForTimeout(500);
+  await saveCanvas("5-resumed.png");
+});
+
 let writtenStore;
 
 test("the boss key ends the program; its store is in IndexedDB after a reload", async () => {
@@ -196,7 +225,7 @@ test("the boss key ends the program; its store is in IndexedDB after a reload", 
   await page.keyboard.press("Escape");
   await waitForEnd();
   await page.keyboard.up("ControlLeft");
-  await saveCanvas("5-after-boss-key.png");
+  await saveCanvas("6-after-boss-key.png");
   assert.equal(await page.isVisible("#restart"), true, "the start again button is shown");
   writtenStore = await storeBytes();
   assert.ok(writtenStore, "the store file was written");
@@ -254,7 +283,7 @@ test("an uploaded damaged store gives \"Datei zerstört!\" and a way to start ag
   await page.keyboard.press("Enter");
   await waitForEnd();
   await page.waitForTimeout(100);
-  await saveCanvas("6-datei-zerstoert.png");
+  await saveCanvas("7-datei-zerstoert.png");
   assert.equal(await page.isVisible("#restart"), true);
   assert.equal(await page.textContent("#status"), "Datei zerstört!");
   // The same picture as the native runner's with the same file and key (the cursor may blink).
