@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -27,22 +26,30 @@ std::string RoffOption(const std::string& option) {
   return roff;
 }
 
+// The option a help line starts with after its indentation ("--seed" of "  --seed N ..."), or "".
+std::string LeadingOption(const std::string& line) {
+  const size_t start = line.find_first_not_of(" \t");
+  if (start == 0 || start == std::string::npos || line.compare(start, 2, "--") != 0) return "";
+  size_t end = start + 2;
+  while (end < line.size() && ((line[end] >= 'a' && line[end] <= 'z') || line[end] == '-')) ++end;
+  return end > start + 2 ? line.substr(start, end - start) : "";
+}
+
 TEST(ManualPages, TheRunnersPageDescribesEveryOption) {
   const char* argv[] = {"korvanex-headless", "--help"};
   const std::string help = ParseRunnerOptions(2, argv).HelpText;
   const std::string page = ManualPage("korvanex-headless.6");
   ASSERT_FALSE(page.empty());
-  const std::regex option(R"(^\s+(--[a-z-]+))");
   int options = 0;
   std::istringstream lines(help);
   for (std::string line; std::getline(lines, line);) {
-    std::smatch match;
-    if (!std::regex_search(line, match, option)) continue;
+    const std::string option = LeadingOption(line);
+    if (option.empty()) continue;
     ++options;
-    const std::string roff = RoffOption(match[1]);
+    const std::string roff = RoffOption(option);
     const bool described = page.find(".BI " + roff + " ") != std::string::npos ||
                            page.find(".B " + roff + "\n") != std::string::npos;
-    EXPECT_TRUE(described) << match[1]
+    EXPECT_TRUE(described) << option
                            << " needs a .TP entry under OPTIONS in data/man/korvanex-headless.6";
   }
   EXPECT_GT(options, 10);
@@ -65,9 +72,13 @@ TEST(ManualPages, TheGamesPageDescribesEverySetting) {
   const std::string section = page.substr(files, environment - files);
   for (const std::string_view name : SettingNames()) {
     // Written as: .BR name " = " value, or .BR first ", " name " = " value.
-    const std::regex word("(\\.BR |\" )" + std::string(name) + " \"(, | = )\"");
-    EXPECT_TRUE(std::regex_search(section, word))
-        << "setting '" << name << "' is missing under FILES in data/man/korvanex.6";
+    bool listed = false;
+    for (const std::string before : {".BR ", "\" "}) {
+      for (const std::string after : {" \", \"", " \" = \""}) {
+        listed = listed || section.find(before + std::string(name) + after) != std::string::npos;
+      }
+    }
+    EXPECT_TRUE(listed) << "setting '" << name << "' is missing under FILES in data/man/korvanex.6";
   }
 }
 
