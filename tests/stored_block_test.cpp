@@ -11,8 +11,10 @@
 #include <functional>
 #include <optional>
 
+#include "child_process_support.h"
 #include "gameplay/game_state.h"
 #include "headless/virtual_host.h"
+#include "program_run_support.h"
 #include "shell/machine.h"
 #include "shell/program.h"
 #include "shell/random.h"
@@ -176,6 +178,49 @@ TEST(StoredBlockChecksumTest, SumsLengthHeadNoticeAndTheCoveredFields) {
   std::vector<uint8_t> ones(50, 0xFF);
   EXPECT_EQ(StoredBlockChecksum(uint64_t{0x1FFFFFFFE}, ones, "", block),
             uint32_t(0xFFFFFFFFu + 25u * 0xFFFFu + ('x' + 'z' + 1000 + 7) + 25 + 5));
+}
+
+// An outside-made store file over 4 KB whose block ends just before the bytes F4 AD 91: a game
+// mode of 3 written into the block forms a second marker with them, in a later 4 KB stretch of
+// the search from the end. The next start must still take the block the program wrote.
+TEST_F(StoredBlockTest, TheBlocksOwnBytesFormingAMarkerAfterAWrite) {
+  constexpr size_t Length = 5000;
+  constexpr size_t BlockAt = 700;  // the marker 349 bytes on lies in the last 4096 bytes
+  static_assert(BlockAt < Length - 4096 && BlockAt + 349 >= Length - 4096);
+  std::vector<uint8_t> bytes(Length);
+  for (size_t i = 0; i < Length; ++i) bytes[i] = static_cast<uint8_t>(i % 251 == 3 ? 0 : i % 251);
+  StoredBlock block = InitialStoredBlock();
+  block.GameMode = 2;
+  const std::array<uint8_t, 3> tail = {0xF4, 0xAD, 0x91};
+  std::copy(tail.begin(), tail.end(), bytes.begin() + BlockAt + StoredBlockSize);
+  block.Checksum =
+      StoredBlockChecksum(Length, std::span(bytes).first(StoreFileHeadSize), NoticeText, block);
+  const auto blockBytes = block.ToBytes();
+  std::copy(blockBytes.begin(), blockBytes.end(), bytes.begin() + BlockAt);
+  std::filesystem::create_directories(file_.parent_path());
+  WriteBytes(file_, bytes);
+  SetModificationTime(file_, 1000000000);
+
+  ASSERT_TRUE(CheckStoredBlock(false));
+  EXPECT_EQ(ReadStoreFile(file_).MarkerPosition, BlockAt);
+  Stored.GameMode = 3;
+  Stored.Entries[0].Points = 15000;
+  ASSERT_TRUE(CheckStoredBlock(true));
+  EXPECT_FALSE(WroteProtectedLine());
+  const auto written = ReadBytes(file_);
+  ASSERT_EQ(written.size(), Length);
+  // Only the block changed, and the file kept its date.
+  EXPECT_TRUE(std::equal(bytes.begin(), bytes.begin() + BlockAt, written.begin()));
+  EXPECT_TRUE(std::equal(bytes.begin() + BlockAt + StoredBlockSize, bytes.end(),
+                         written.begin() + BlockAt + StoredBlockSize));
+  EXPECT_EQ(ModificationTime(file_), int64_t{1000000000} * 1000000000);
+  ASSERT_EQ(written[BlockAt + 349], 3);  // the second marker is there
+
+  NewRun();
+  EXPECT_TRUE(CheckStoredBlock(false));
+  EXPECT_EQ(ReadStoreFile(file_).MarkerPosition, BlockAt);
+  EXPECT_EQ(Stored.GameMode, 3);
+  EXPECT_EQ(Stored.Entries[0].Points, 15000);
 }
 
 // Which bytes of a store file the check covers: a change there stops the next start.
@@ -401,17 +446,138 @@ TEST_F(StoredBlockTest, AFolderThatCannotBeMade) {
   EXPECT_TRUE(WroteProtectedLine());
 }
 
-TEST_F(StoredBlockTest, AReadOnlyStoreFileIsCheckedButNotWritten) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
-  ASSERT_TRUE(CheckStoredBlock(false));
-  const auto before = ReadBytes(file_);
-  std::filesystem::permissions(file_, std::filesystem::perms::owner_read);
-  NewRun();
-  EXPECT_TRUE(CheckStoredBlock(false));
-  Stored.Entries[0].Points = 15000;
-  EXPECT_TRUE(CheckStoredBlock(true));
-  EXPECT_TRUE(WroteProtectedLine());
-  EXPECT_EQ(ReadBytes(file_), before);
+// What a run of the store as an unprivileged user saw: whether the check passed, whether it said
+// "Highscore verloren da Schreibschutz", and its lines for standard error.
+struct UnprivilegedRun {
+  bool Checked = false;
+  bool Protected = false;
+  std::string Diagnostics;
+};
+
+// Starts a run on the store file as a user without privileges, changes place 1 when asked, and
+// leaves as the program does.
+UnprivilegedRun RunStoreUnprivileged(const std::filesystem::path& file, bool change) {
+  int channel[2];
+  if (::pipe(channel) != 0) return {};
+  const int code = testing::RunUnprivileged([&] {
+    ResetAllState();
+    SetStoreFilePath(file);
+    VirtualHost host;
+    AttachHost(host);
+    int result = CheckStoredBlock(false) ? 1 : 0;
+    if (change) {
+      Stored.Entries[0].Points = 15000;
+      CheckStoredBlock(true);
+    }
+    for (const auto& line : host.ExitMessages()) {
+      if (line == WriteProtectedLine) result |= 2;
+    }
+    std::string lines;
+    for (const auto& line : host.Diagnostics()) lines += line + "\n";
+    if (::write(channel[1], lines.data(), lines.size()) != static_cast<ssize_t>(lines.size())) {
+      result |= 4;
+    }
+    DetachHost();
+    SetStoreFilePath({});
+    ResetAllState();
+    return result;
+  });
+  ::close(channel[1]);
+  UnprivilegedRun run;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;) {
+    run.Diagnostics.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(channel[0]);
+  EXPECT_GE(code, 0);
+  EXPECT_EQ(code & 4, 0);
+  run.Checked = code >= 0 && (code & 1) != 0;
+  run.Protected = code >= 0 && (code & 2) != 0;
+  return run;
+}
+
+// The store file's permissions as players meet them, for a user who is not the superuser (the
+// tests drop to user nobody when they run as the superuser, so they bind there too).
+TEST(StoredBlockPermissions, WhatAPlayerWithoutPrivilegesCanAndCannotWrite) {
+  const bool root = ::geteuid() == 0;
+  const uid_t player = testing::UnprivilegedUser();
+  struct Case {
+    const char* what;
+    bool anotherUsersFile;  // the file belongs to someone else (needs the superuser to set up)
+    mode_t folderMode;
+    mode_t fileMode;
+    bool written;      // the new table is in the file afterwards
+    const char* says;  // what standard error says, after "PATH: " (empty: nothing)
+  };
+  const std::vector<Case> cases = {
+      {"a read-only file", false, 0755, 0444, false, "Permission denied"},
+      {"a writable file in a read-only folder: patched in place", false, 0555, 0644, true, ""},
+      {"a read-only file in a read-only folder", false, 0555, 0444, false, "Permission denied"},
+      {"another user's file that may be written but not read", true, 0777, 0622, false,
+       "Permission denied"},
+      {"another user's shared table in a shared folder", true, 0777, 0666, true, ""},
+      // The folder lets nobody replace another user's file: patched in place, the date is the
+      // owner's to keep, and that is no lost score.
+      {"another user's shared table in a sticky folder", true, 01777, 0666, true,
+       "date not kept: Operation not permitted"},
+  };
+  for (const Case& c : cases) {
+    if (c.anotherUsersFile && !root) continue;  // no other user to give the file to
+    ScratchFolder scratch;
+    testing::OpenToEveryone(scratch.Path());
+    const auto folder = scratch / "korvanex";
+    const auto file = folder / StoreFileName;
+    ASSERT_TRUE(WriteWholeStoreFile(file, InitialStoredBlock()));
+    SetModificationTime(file, 1000000000);
+    if (root) {
+      ASSERT_EQ(::chown(file.c_str(), c.anotherUsersFile ? 0 : player, 0), 0);
+      ASSERT_EQ(::chown(folder.c_str(), c.anotherUsersFile ? 0 : player, 0), 0);
+    }
+    ASSERT_EQ(::chmod(file.c_str(), c.fileMode), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+    const auto before = ReadBytes(file);
+
+    const UnprivilegedRun run = RunStoreUnprivileged(file, true);
+    ::chmod(folder.c_str(), 0755);
+    ::chmod(file.c_str(), 0644);
+    EXPECT_TRUE(run.Checked) << c.what;
+    EXPECT_EQ(run.Protected, !c.written) << c.what;
+    const std::string expected =
+        std::string(c.says).empty() ? "" : file.string() + ": " + c.says + "\n";
+    EXPECT_EQ(run.Diagnostics, expected) << c.what;
+    const auto after = ReadBytes(file);
+    if (c.written) {
+      ASSERT_TRUE(ReadStoreFile(file).Block) << c.what;
+      EXPECT_EQ(StoredBlock::FromBytes(*ReadStoreFile(file).Block).Entries[0].Points, 15000)
+          << c.what;
+    } else {
+      EXPECT_EQ(after, before) << c.what;
+      EXPECT_EQ(ModificationTime(file), int64_t{1000000000} * 1000000000) << c.what;
+    }
+    // Nothing but the store and its lock file is left in the folder.
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_TRUE(name == StoreFileName || name == std::string(StoreFileName) + ".lock")
+          << c.what << ": " << name;
+    }
+  }
+}
+
+// An unreadable store file is never replaced, and nothing is said when nothing was to be written.
+TEST(StoredBlockPermissions, AnUnreadableFileIsLeftAloneWhenNothingChanged) {
+  ScratchFolder scratch;
+  testing::OpenToEveryone(scratch.Path());
+  const auto file = scratch / StoreFileName;
+  ASSERT_TRUE(WriteWholeStoreFile(file, InitialStoredBlock()));
+  ASSERT_EQ(::chmod(file.c_str(), 0222), 0);
+  if (::geteuid() == 0) ASSERT_EQ(::chown(file.c_str(), 0, 0), 0);
+  const UnprivilegedRun run = RunStoreUnprivileged(file, false);
+  ::chmod(file.c_str(), 0644);
+  EXPECT_TRUE(run.Checked);
+  EXPECT_FALSE(run.Protected);
+  EXPECT_EQ(run.Diagnostics, "");
+  const auto bytes = StoreFileBytes(InitialStoredBlock());
+  EXPECT_EQ(ReadBytes(file), std::vector<uint8_t>(bytes.begin(), bytes.end()));
 }
 
 TEST_F(StoredBlockTest, ASpecialFileInPlaceOfTheStoreFile) {
@@ -492,20 +658,7 @@ TEST(StoredBlockPath, DefaultStoreFileFollowsTheDataFolder) {
 namespace korvanex {
 namespace {
 
-// Runs the whole program once on a virtual machine; the host's script is set up by `script`.
-int RunOnce(const std::function<void(VirtualHost&)>& script, std::vector<std::string>* messages) {
-  VirtualHost host;
-  script(host);
-  host.StopAtTick(20000);
-  int code = -1;
-  try {
-    code = RunProgram(host);
-  } catch (const HeadlessStop&) {
-    ADD_FAILURE() << "the program did not end";
-  }
-  if (messages != nullptr) *messages = host.ExitMessages();
-  return code;
-}
+using testing::RunOnce;
 
 // A whole run that enters a score, leaves, starts again and shows it.
 TEST(StoredBlockFullRun, AScoreSurvivesToTheNextRun) {
@@ -537,7 +690,7 @@ TEST(StoredBlockFullRun, AScoreSurvivesToTheNextRun) {
 
   HighScoreEntry shown;
   uint8_t mode = 99;
-  std::vector<std::string> messages;
+  testing::RunMessages messages;
   const int second = RunOnce(
       [&](VirtualHost& host) {
         host.PressAt(5, Key::Space);
@@ -554,7 +707,8 @@ TEST(StoredBlockFullRun, AScoreSurvivesToTheNextRun) {
   EXPECT_EQ(std::string(shown.Name.begin(), shown.Name.begin() + shown.NameLength), "Tester");
   EXPECT_EQ(shown.Points, 12345);
   EXPECT_EQ(mode, 0);
-  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(messages.Exit.empty());
+  EXPECT_TRUE(messages.Diagnostics.empty());
   SetStoreFilePath({});
   ResetAllState();
 }

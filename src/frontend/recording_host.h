@@ -58,6 +58,7 @@ class RecordingHost : public Host, private KeyDeliveryListener {
   bool GraphicsAvailable() override;
   uint32_t ClockSeed() override;
   void ExitMessage(std::string_view utf8Line) override;
+  void Diagnostic(std::string_view utf8Line) override { inner_.Diagnostic(utf8Line); }
 
  private:
   // Keyboard deliveries are heard only while the inner host has the call.

@@ -78,6 +78,7 @@ int Run(const RunnerOptions& options, const std::vector<ScriptEvent>& events) {
     }
   }
   outputs.TakeRest(host.CurrentTick());
+  for (const std::string& line : host.Diagnostics()) std::cerr << "korvanex: " << line << '\n';
   for (const std::string& line : host.ExitMessages()) std::cerr << line << '\n';
 
   std::vector<std::string> problems = outputs.Problems();

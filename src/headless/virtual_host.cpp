@@ -220,4 +220,8 @@ void VirtualHost::ExitMessage(std::string_view line) {
   exitMessages_.emplace_back(line);
 }
 
+void VirtualHost::Diagnostic(std::string_view line) {
+  diagnostics_.emplace_back(line);
+}
+
 }  // namespace korvanex

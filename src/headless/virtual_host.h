@@ -76,6 +76,8 @@ class VirtualHost : public Host {
 
   const std::vector<SpeakerEvent>& SpeakerLog() const { return speakerLog_; }
   const std::vector<std::string>& ExitMessages() const { return exitMessages_; }
+  // The problems reported for standard error, in order.
+  const std::vector<std::string>& Diagnostics() const { return diagnostics_; }
   int64_t CurrentTick() const;
   // The virtual microsecond at which the given tick since start begins (ticks line up with the BIOS
   // counter, which counts from the time of day at start).
@@ -94,6 +96,7 @@ class VirtualHost : public Host {
   bool GraphicsAvailable() override { return options_.GraphicsAvailable; }
   uint32_t ClockSeed() override { return options_.Seed; }
   void ExitMessage(std::string_view utf8Line) override;
+  void Diagnostic(std::string_view utf8Line) override;
   void PresentNow() override;
 
  private:
@@ -120,6 +123,7 @@ class VirtualHost : public Host {
   std::vector<std::function<void()>> presentHooks_;
   std::vector<SpeakerEvent> speakerLog_;
   std::vector<std::string> exitMessages_;
+  std::vector<std::string> diagnostics_;
   int speakerHz_ = 0;
   KeyRepeat repeat_;
   bool focused_ = true;

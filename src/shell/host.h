@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string_view>
 
 namespace korvanex {
@@ -63,6 +64,12 @@ class Host {
   // The store file has just been written; a front end that keeps it somewhere of its own (a
   // browser's storage) saves it there now.
   virtual void StoreFileWritten() {}
+  // A problem worth a line on standard error only ("/path/highscores.dat: Permission denied"),
+  // never on the screen; written there as "korvanex: " and the line.
+  virtual void Diagnostic(std::string_view utf8Line) {
+    std::fprintf(stderr, "korvanex: %.*s\n", static_cast<int>(utf8Line.size()), utf8Line.data());
+    std::fflush(stderr);
+  }
 };
 
 }  // namespace korvanex

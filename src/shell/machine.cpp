@@ -1,6 +1,8 @@
 // The machine layer over the attached host: keys, flags, BIOS clock, waits, speaker, text.
 #include "shell/machine.h"
 
+#include <cstdio>
+
 #include <algorithm>
 #include <climits>
 
@@ -231,6 +233,14 @@ void ShowCursor() {
 void WriteExitLine(std::string_view cp437) {
   text.WriteLine(cp437);
   if (host) host->ExitMessage(Cp437ToUtf8(cp437));
+}
+
+void WriteDiagnostic(std::string_view utf8Line) {
+  if (host) {
+    host->Diagnostic(utf8Line);
+  } else {
+    std::fprintf(stderr, "korvanex: %.*s\n", static_cast<int>(utf8Line.size()), utf8Line.data());
+  }
 }
 
 }  // namespace korvanex

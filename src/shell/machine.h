@@ -103,5 +103,7 @@ void HideCursor();
 void ShowCursor();
 // Writes a line on the text screen just before the program exits; the host also reports it.
 void WriteExitLine(std::string_view cp437);
+// Reports a problem on standard error only (through the host when one is attached), as UTF-8.
+void WriteDiagnostic(std::string_view utf8Line);
 
 }  // namespace korvanex

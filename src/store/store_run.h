@@ -1,10 +1,22 @@
-// The store file in this run: loaded once, before the block is first used.
+// The store file in this run: loaded once, before the block is first used, and what the run
+// changed since.
 #pragma once
+
+#include "store/stored_block.h"
 
 namespace korvanex {
 
-// Whether this run has loaded the store file yet (cleared for a fresh run).
-extern bool StoreFileLoaded;
+// What the run knows of the store file beyond the live block (reset for a fresh run).
+struct StoreRunState {
+  bool Loaded = false;  // the store file has been looked at
+  // The block as the store file held it when the run loaded or last wrote it: what this run
+  // changed is the difference to the live block.
+  StoredBlock Base = InitialStoredBlock();
+  // The defaults went over the table in memory (a Shift key held at start-up): a seal then writes
+  // the table as it is instead of merging it.
+  bool TableReset = false;
+};
+extern StoreRunState StoreRun;
 
 // The first use of the block in a run takes the block the store file holds (making the file from
 // the block as first built when there is none), as if the run had started with the file's bytes;

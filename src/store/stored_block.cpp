@@ -25,7 +25,7 @@ static_assert(GameModeOffset + 1 == StoredBlockSize);
 }  // namespace
 
 StoredBlock Stored = InitialStoredBlock();
-bool StoreFileLoaded = false;
+StoreRunState StoreRun;
 
 std::array<uint8_t, StoredBlockSize> StoredBlock::ToBytes() const {
   std::array<uint8_t, StoredBlockSize> bytes{};
@@ -96,7 +96,7 @@ StoredBlock InitialStoredBlock() {
 
 void ResetStoredBlock() {
   Stored = InitialStoredBlock();
-  StoreFileLoaded = false;
+  StoreRun = StoreRunState{};
 }
 
 void SetStoreFilePath(const std::filesystem::path& path) {
@@ -115,6 +115,7 @@ std::filesystem::path DefaultStoreFilePath() {
 void ResetHighScores() {
   LoadStoreFileOnce();  // the defaults go over the block the run started with
   FillDefaultHighScores(Stored);
+  StoreRun.TableReset = true;
 }
 
 }  // namespace korvanex
