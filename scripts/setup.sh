@@ -19,6 +19,8 @@ case ${1:-} in
       libgtest-dev                                      # unit tests
       xvfb xdotool x11-utils libx11-dev openbox         # the window's end-to-end test
       man-db desktop-file-utils appstream lintian       # checks of the installed files
+      strace                                            # killing the store's writes
+      clang                                             # the second compiler CI builds with
     )
     ;;
   *)
