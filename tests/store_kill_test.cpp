@@ -92,7 +92,9 @@ TEST(StoreKill, AKillAtAnyCallOfAStoreWriteLosesNothing) {
         } else {
           EXPECT_TRUE(c.before.empty()) << label << ": the store is gone";
         }
-        if (completed) EXPECT_EQ(ReadBytes(folder / "store.dat"), c.allowed.back()) << label;
+        if (completed) {
+          EXPECT_EQ(ReadBytes(folder / "store.dat"), c.allowed.back()) << label;
+        }
         // The next start takes the store and goes on.
         EXPECT_EQ(RunIn(folder.Path(), runner + " --script next.txt --store store.dat 2>/dev/null"),
                   0)

@@ -570,7 +570,9 @@ TEST(StoredBlockPermissions, AnUnreadableFileIsLeftAloneWhenNothingChanged) {
   const auto file = scratch / StoreFileName;
   ASSERT_TRUE(WriteWholeStoreFile(file, InitialStoredBlock()));
   ASSERT_EQ(::chmod(file.c_str(), 0222), 0);
-  if (::geteuid() == 0) ASSERT_EQ(::chown(file.c_str(), 0, 0), 0);
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(file.c_str(), 0, 0), 0);
+  }
   const UnprivilegedRun run = RunStoreUnprivileged(file, false);
   ::chmod(file.c_str(), 0644);
   EXPECT_TRUE(run.Checked);
