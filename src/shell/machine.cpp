@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <string>
+#include <vector>
 
 #include "shell/cp437.h"
 
@@ -24,6 +26,7 @@ int speakerHz = 0;
 bool gameOpen = false;
 PlayPhase playPhase = PlayPhase::Other;
 int turnPlayer = 0;
+std::vector<std::string> exitLines;  // code page 437, as the program wrote them
 
 // The un-wrapped BIOS tick running at the given time of day (which may lie beyond midnight).
 int64_t AbsoluteTick(int64_t timeOfDayMicros) {
@@ -46,6 +49,7 @@ void AttachHost(Host& h) {
   host = &h;
   keyboard.Reset();
   text.Reset();
+  exitLines.clear();
   speakerHz = 0;
   gameOpen = false;
   playPhase = PlayPhase::Other;
@@ -232,7 +236,14 @@ void ShowCursor() {
 
 void WriteExitLine(std::string_view cp437) {
   text.WriteLine(cp437);
+  exitLines.emplace_back(cp437);
   if (host) host->ExitMessage(Cp437ToUtf8(cp437));
+}
+
+void ShowExitLinesAlone() {
+  if (exitLines.empty()) return;
+  text.ClrScr();
+  for (const std::string& line : exitLines) text.WriteLine(line);
 }
 
 void WriteDiagnostic(std::string_view utf8Line) {

@@ -103,6 +103,10 @@ void HideCursor();
 void ShowCursor();
 // Writes a line on the text screen just before the program exits; the host also reports it.
 void WriteExitLine(std::string_view cp437);
+// For a front end that keeps the exit lines readable for a while: the text screen cleared and
+// the lines the program wrote just before it exited written again from the top left corner, so
+// they do not stand among the intro's leftovers.
+void ShowExitLinesAlone();
 // Reports a problem on standard error only (through the host when one is attached), as UTF-8.
 void WriteDiagnostic(std::string_view utf8Line);
 

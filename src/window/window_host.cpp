@@ -195,6 +195,7 @@ void WindowHost::ExitMessage(std::string_view utf8Line) {
 
 void WindowHost::HoldExitMessage() {
   if (!exitMessageWritten_ || !presenter_ || closing_) return;
+  ShowExitLinesAlone();
   holdingMessage_ = true;
   keyDuringHold_ = false;
   const int64_t until = NowMicros() + ExitMessageMicros;
