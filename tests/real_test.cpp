@@ -1,11 +1,15 @@
-// Round: the nearest integer with halves away from zero, exactly as the C library rounds.
+// Round, the nearest integer with halves away from zero as the C library rounds, and SinCos.
 #include "shell/real.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <vector>
+
+#include "shell/real_trig.h"
 
 namespace korvanex {
 namespace {
@@ -80,6 +84,26 @@ TEST(RoundTest, AgreesWithTheLibraryEverywhere) {
     const double half = static_cast<double>(whole) + 0.5;
     for (const double value : {half, std::nextafter(half, -1e300), std::nextafter(half, 1e300)}) {
       ASSERT_EQ(Round(value), ReferenceRound(value)) << value;
+    }
+  }
+}
+
+// Remembered or not, the values are Sine's and Cosine's for exactly that angle, bit for bit, also
+// when many angles compete for the places and the same angles come back.
+TEST(SinCosTest, GivesTheLibrarysValuesBitForBit) {
+  std::vector<double> angles;
+  for (int k = 0; k < 2000; ++k) angles.push_back(k * 0.3926875 - 100.0);
+  for (int k = 0; k < 200; ++k) angles.push_back(std::nextafter(1.5, 2.0 + k));
+  angles.push_back(0.0);
+  angles.push_back(-0.0);
+  angles.push_back(1e300);
+  for (int round = 0; round < 3; ++round) {
+    for (const double angle : angles) {
+      const SineCosine values = SinCos(angle);
+      const double s = Sine(angle);
+      const double c = Cosine(angle);
+      ASSERT_EQ(std::bit_cast<uint64_t>(values.Sin), std::bit_cast<uint64_t>(s)) << angle;
+      ASSERT_EQ(std::bit_cast<uint64_t>(values.Cos), std::bit_cast<uint64_t>(c)) << angle;
     }
   }
 }

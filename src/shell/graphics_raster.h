@@ -144,6 +144,11 @@ inline LineWalk WalkOfLine(int x1, int y1, int x2, int y2) {
     walk.Due = -major;
     return walk;
   }
+  // Both ends beyond the same edge: a line between them stays beyond it, nothing shows.
+  if ((x1 < 0 && x2 < 0) || (y1 < 0 && y2 < 0) || (x1 >= ScreenWidth && x2 >= ScreenWidth) ||
+      (y1 >= ScreenHeight && y2 >= ScreenHeight)) {
+    return {};
+  }
   // Products of lengths below 2^30 stay below 2^62: 64-bit arithmetic is exact there, and only
   // lines spanning more than a billion pixels need the slower 128-bit division.
   constexpr int64_t narrow = int64_t{1} << 30;

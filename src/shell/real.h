@@ -28,6 +28,15 @@ inline int32_t Round(Real value) {
   return whole;
 }
 
+// The game's Sine and Cosine of an angle, remembered for the angles asked for lately: a ship's
+// outline, thrust and shots ask for the same few angles frame after frame until it turns. The
+// values are those of Sine and Cosine for that very angle, so results stay the same bit for bit.
+struct SineCosine {
+  Real Sin = 0;
+  Real Cos = 1;
+};
+SineCosine SinCos(Real angle);
+
 // A screen point of 16-bit coordinates, as outlines store them.
 struct Point {
   int16_t X = 0;

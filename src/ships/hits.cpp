@@ -23,10 +23,6 @@ constexpr int KillBonus = 100;
 
 }  // namespace
 
-bool InsideObjectSquare(Real x, Real y, const SpaceObject& object) {
-  return std::abs(x - object.X) <= object.Size && std::abs(y - object.Y) <= object.Size;
-}
-
 void ResetHits() {
   FloatingNumber = {};
 }

@@ -1,8 +1,10 @@
 // Hits and scoring: ship collisions, object hits, duel hits, the smart bomb, the floating number.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
+#include "objects/space_object.h"
 #include "shell/real.h"
 
 namespace korvanex {
@@ -22,7 +24,10 @@ extern FloatingNumberRecord FloatingNumber;
 void ResetHits();  // FloatingNumber back to empty
 
 // The square of half-width Size around an object's centre, edges included, holds (x, y).
-bool InsideObjectSquare(Real x, Real y, const SpaceObject& object);
+// Inline: shots test it against every object in every frame.
+inline bool InsideObjectSquare(Real x, Real y, const SpaceObject& object) {
+  return std::abs(x - object.X) <= object.Size && std::abs(y - object.Y) <= object.Size;
+}
 
 void ShipCollision(int p);
 void ObjectHit(int p, SpaceObject& object);

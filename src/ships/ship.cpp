@@ -64,8 +64,9 @@ void ThrustShip(int p) {
   if (ship.Energy == 0) return;
   // The level is shared in the two-ship modes, so the current player's speed base drives both.
   const Real k = 1.5 + 0.4 * Game.LevelSpeed[Game.CurrentPlayer];
-  ship.VX += k * Sine(ship.Heading);
-  ship.VY -= k * Cosine(ship.Heading);
+  const SineCosine direction = SinCos(ship.Heading);
+  ship.VX += k * direction.Sin;
+  ship.VY -= k * direction.Cos;
   ship.FlameTimer = FullFlame;
   Game.LevelClock = static_cast<uint16_t>(Game.LevelClock / 2);
   StartSound(ThrustSound, 1, 0);

@@ -9,8 +9,9 @@ namespace {
 
 // A point at distance rx (for x) and ry (for y) in direction a from the ship's centre.
 Point PointAt(const ShipRecord& ship, Real a, Real rx, Real ry) {
-  return Point{static_cast<int16_t>(Round(ship.X + rx * Sine(a))),
-               static_cast<int16_t>(Round(ship.Y - ry * Cosine(a)))};
+  const SineCosine direction = SinCos(a);
+  return Point{static_cast<int16_t>(Round(ship.X + rx * direction.Sin)),
+               static_cast<int16_t>(Round(ship.Y - ry * direction.Cos))};
 }
 
 struct FlamePoint {

@@ -68,8 +68,9 @@ void FireShot(int p) {
   shot.Y = ToShotCoordinate(Round(ship.Y));
   shot.Life = static_cast<int16_t>(45 - 6 * n);
   const Real f = 7 * (1 + Game.LevelSpeed[Game.CurrentPlayer] / 6);
-  shot.VX = ship.VX + f * Sine(ship.Heading);
-  shot.VY = ship.VY - f * Cosine(ship.Heading);
+  const SineCosine direction = SinCos(ship.Heading);
+  shot.VX = ship.VX + f * direction.Sin;
+  shot.VY = ship.VY - f * direction.Cos;
 }
 
 void MoveShots(int p) {

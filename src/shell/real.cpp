@@ -1,0 +1,35 @@
+// The remembered sines and cosines of the angles asked for lately.
+#include "shell/real.h"
+
+#include <array>
+#include <bit>
+#include <cstdint>
+
+#include "shell/real_trig.h"
+
+namespace korvanex {
+namespace {
+
+struct RememberedAngle {
+  uint64_t Bits = 0;
+  bool Known = false;
+  SineCosine Values;
+};
+
+// Each angle has one place, chosen by its bits; a new angle there replaces the old one.
+std::array<RememberedAngle, 64> remembered;
+
+}  // namespace
+
+SineCosine SinCos(Real angle) {
+  const auto bits = std::bit_cast<uint64_t>(angle);
+  RememberedAngle& place = remembered[(bits ^ (bits >> 17) ^ (bits >> 35)) % remembered.size()];
+  if (!place.Known || place.Bits != bits) {
+    place.Bits = bits;
+    place.Known = true;
+    place.Values = {Sine(angle), Cosine(angle)};
+  }
+  return place.Values;
+}
+
+}  // namespace korvanex
