@@ -30,5 +30,6 @@ int main() {
   }
   std::printf("bonus chart, level 14 at 100 %%: %.2f ms on average, %.2f ms at worst (%d rounds)\n",
               total / Rounds, worst, Rounds);
+  std::printf("  (no goal of its own: the bonus screen draws it once a level)\n");
   return 0;
 }

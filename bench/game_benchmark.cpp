@@ -1,8 +1,12 @@
-// A scripted 20-minute game on a busy level, headless: speed over real time and peak memory.
+// A scripted 20-minute game on a busy level, headless, several times: speed over real time (min,
+// median and max of the runs) and peak memory.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "gameplay/game_loop.h"
 #include "gameplay/game_state.h"
@@ -55,13 +59,18 @@ void KeepLevelBusy() {
   }
 }
 
-}  // namespace
+// One scripted game; returns the seconds of real time it took.
+struct GameRun {
+  double Seconds = 0;
+  int64_t Frames = 0;
+  double AverageObjects = 0;
+};
 
-int main() {
+GameRun PlayBusyGame() {
   ResetAllState();
   VirtualHost host;
   AttachHost(host);
-  if (!StartGraphics()) return 1;
+  if (!StartGraphics()) std::exit(1);
   Randomize(20261221);
   Stored.GameMode = 2;
   Stored.SoundLevel = 0;
@@ -88,17 +97,41 @@ int main() {
   }
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
   DetachHost();
+  GameRun run;
+  run.Seconds = elapsed.count();
+  run.Frames = host.CurrentTick();  // one frame a tick
+  run.AverageObjects = objectFrames ? static_cast<double>(objectsSeen) / objectFrames : 0.0;
+  return run;
+}
 
-  const double simulatedSeconds = static_cast<double>(host.CurrentTick()) / TicksPerSecond;
-  const double frames = static_cast<double>(host.CurrentTick());  // one frame a tick
-  std::printf("game_benchmark: %.0f frames (%.1f simulated minutes) in %.3f s\n", frames,
-              simulatedSeconds / 60, elapsed.count());
-  std::printf("  frames per second of real time: %.0f\n", frames / elapsed.count());
-  std::printf("  factor over real time: %.0fx (goal >= 2000x)\n",
-              simulatedSeconds / elapsed.count());
-  std::printf("  time a frame: %.2f us (goal < 27 us)\n", elapsed.count() * 1e6 / frames);
-  std::printf("  objects on average: %.1f\n",
-              objectFrames ? static_cast<double>(objectsSeen) / objectFrames : 0.0);
-  std::printf("  peak memory: %ld kB\n", PeakMemoryKilobytes());
+// Runs of the game: KORVANEX_BENCH_RUNS, 5 unless set.
+int Runs() {
+  const char* runs = std::getenv("KORVANEX_BENCH_RUNS");
+  const int count = runs ? std::atoi(runs) : 5;
+  return count > 0 ? count : 5;
+}
+
+}  // namespace
+
+int main() {
+  std::vector<double> micros;
+  GameRun run;
+  for (int i = 0; i < Runs(); ++i) {
+    run = PlayBusyGame();
+    micros.push_back(run.Seconds * 1e6 / static_cast<double>(run.Frames));
+  }
+  std::sort(micros.begin(), micros.end());
+  const double median = micros[micros.size() / 2];
+  const double frameSeconds = 1 / TicksPerSecond;
+  std::printf("game_benchmark: %lld frames (%.1f simulated minutes) a run, %zu runs\n",
+              static_cast<long long>(run.Frames), run.Frames * frameSeconds / 60, micros.size());
+  std::printf(
+      "  time a frame, min / median / max: %.2f / %.2f / %.2f us (goal: median <= 5.5 us)\n",
+      micros.front(), median, micros.back());
+  std::printf("  factor over real time, median: %.0fx (goal >= 10000x)\n",
+              frameSeconds * 1e6 / median);
+  std::printf("  frames per second of real time, median: %.0f\n", 1e6 / median);
+  std::printf("  objects on average: %.1f\n", run.AverageObjects);
+  std::printf("  peak memory: %ld kB (no goal of its own)\n", PeakMemoryKilobytes());
   return 0;
 }

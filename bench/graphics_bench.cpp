@@ -78,5 +78,6 @@ int main() {
   std::printf("ship hull and shield circle:          %8.2f us\n", shipMicros);
   std::printf("status line half (bar and text):      %8.2f us\n", statusMicros);
   std::printf("frame: 40 rocks erased and redrawn:   %8.2f us\n", frameMicros);
+  std::printf("(no goals of their own; a whole game frame's: median <= 5.5 us, game_benchmark)\n");
   return 0;
 }

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "gameplay/game_state.h"
 #include "frontend/captures.h"
 #include "frontend/png_writer.h"
+#include "gameplay/game_state.h"
 #include "headless/virtual_host.h"
 #include "objects/object_update.h"
 #include "objects/space_object.h"
@@ -64,8 +64,10 @@ int main() {
   }
   std::printf("objects_bench: %d frames, %.1f objects on average\n", Frames,
               static_cast<double>(objects) / Frames);
-  std::printf("  time an UpdateObjects call: %.2f us (the whole frame's goal < 27 us)\n",
-              seconds / Frames * 1e6);
+  std::printf(
+      "  time an UpdateObjects call: %.2f us (no goal of its own; a whole game frame's: median <= "
+      "5.5 us)\n",
+      seconds / Frames * 1e6);
   // The crowd's last frame as a picture, to look at: OBJECTS_BENCH_PICTURE=file.png.
   if (const char* picture = std::getenv("OBJECTS_BENCH_PICTURE"))
     WritePng(picture, ScreenPicture());

@@ -30,7 +30,7 @@ void DrawFigure(Figure figure) {
     const auto colour = static_cast<uint8_t>(device.State.Colour);
     figure([pixels, colour, pattern](int x1, int y1, int x2, int y2) {
       ForEachLinePixel(x1, y1, x2, y2, pattern,
-                       [pixels, colour](int index) { pixels[index] = colour; });
+                       [pixels, colour](intptr_t index) { pixels[index] = colour; });
     });
   }
 }
@@ -45,7 +45,7 @@ void Line(int x1, int y1, int x2, int y2) {
     uint8_t* pixels = device.Screen.Pixels.data();
     const auto colour = static_cast<uint8_t>(device.State.Colour);
     ForEachLinePixel(x1, y1, x2, y2, device.State.LinePattern,
-                     [pixels, colour](int index) { pixels[index] ^= colour; });
+                     [pixels, colour](intptr_t index) { pixels[index] ^= colour; });
   } else {
     DrawFigure([&](auto segment) { segment(x1, y1, x2, y2); });
   }

@@ -196,7 +196,7 @@ inline void ForEachPatternPixel(const LineWalk& walk, uint16_t pattern, Put put)
 
 // The pixels of a short line as framebuffer index offsets from its first end, in walk order.
 struct LineOffsets {
-  const int32_t* First = nullptr;
+  const intptr_t* First = nullptr;
   int Count = 0;
 };
 
@@ -221,7 +221,7 @@ class ShortLineTable {
   void Make(int slot, int dx, int dy);
   std::array<uint32_t, Side * Side> start_{};  // where each line's offsets begin in the store
   std::array<uint8_t, Side * Side> count_{};   // 0: not made yet (every line has a pixel)
-  std::vector<int32_t> store_;
+  std::vector<intptr_t> store_;
 };
 extern ShortLineTable TheShortLines;
 
@@ -244,10 +244,14 @@ template <typename Put>
   // Differences of on-screen coordinates cannot overflow.
   if (onScreen && std::abs(x2 - x1) <= ShortLineReach && std::abs(y2 - y1) <= ShortLineReach) {
     const LineOffsets line = TheShortLines.Offsets(x2 - x1, y2 - y1);
-    const int first = y1 * ScreenWidth + x1;
+    const intptr_t first = intptr_t{y1} * ScreenWidth + x1;
     if (pattern == 0xFFFF) {
-      for (const int32_t* offset = line.First; offset != line.First + line.Count; ++offset) {
-        put(first + *offset);
+      // Two pixels a round, the odd one first: half the loop's own steps.
+      const intptr_t* offset = line.First;
+      if (line.Count & 1) put(first + *offset++);
+      for (; offset != line.First + line.Count; offset += 2) {
+        put(first + offset[0]);
+        put(first + offset[1]);
       }
     } else {
       for (int k = 0; k < line.Count; ++k) {

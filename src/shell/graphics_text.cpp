@@ -183,7 +183,7 @@ void DrawText(int64_t left, int64_t top, std::string_view cp437) {
                         [&scratch](int index) { scratch.push_back(static_cast<uint32_t>(index)); });
     } else {
       ForEachGlyphPixel(code, originX, top,
-                        [pixels, colour](int index) { pixels[index] = colour; });
+                        [pixels, colour](intptr_t index) { pixels[index] = colour; });
     }
   }
   // Strokes that cross or meet flip their shared pixels once.
