@@ -11,9 +11,9 @@ namespace korvanex {
 class WebAudio {
  public:
   // While sound plays, Pump must run at least this often so the queue never runs dry.
-  static constexpr int64_t PumpIntervalMicros = 8000;
+  static constexpr int64_t PumpIntervalMicros = 16000;
   // How far ahead of the audio clock the queue is kept: a few pumps, so a late one is not heard.
-  static constexpr int LeadSamples = SpeakerStream::SampleRate * 40 / 1000;
+  static constexpr int LeadSamples = SpeakerStream::SampleRate * 48 / 1000;
 
   // Browsers let a page make sound only after a key or a click: the audio context is made (or
   // resumed) then. Until it runs the game is silent.

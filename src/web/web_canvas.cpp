@@ -29,7 +29,7 @@ constexpr std::array<uint32_t, 16> CanvasPalette = [] {
 }  // namespace korvanex
 
 // clang-format off
-EM_JS(void, korvanex_canvas_put, (const void* pixels, int width, int height, int x, int y, int w, int h), {
+EM_JS(void, korvanex_canvas_put, (const void* pixels, int width, int height, const int* rects, int rectCount), {
   const canvas = document.getElementById("screen");
   if (canvas.width !== width || canvas.height !== height) {
     canvas.width = width;
@@ -37,7 +37,11 @@ EM_JS(void, korvanex_canvas_put, (const void* pixels, int width, int height, int
   }
   const context = canvas.getContext("2d", {alpha: false});
   const bytes = new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4);
-  context.putImageData(new ImageData(bytes, width, height), 0, 0, x, y, w, h);
+  const picture = new ImageData(bytes, width, height);
+  for (let i = 0; i < rectCount; ++i) {
+    const rect = HEAP32.subarray((rects >> 2) + 4 * i, (rects >> 2) + 4 * i + 4);
+    context.putImageData(picture, 0, 0, rect[0], rect[1], rect[2], rect[3]);
+  }
   if (!Module.korvanexFirstPicture) {
     Module.korvanexFirstPicture = performance.now();
     if (Module.onFirstPicture) Module.onFirstPicture();
@@ -70,42 +74,45 @@ void WebCanvas::Show(std::span<const uint8_t> indices, int width, int height) {
   const size_t count = static_cast<size_t>(width) * height;
   if (indices.size() < count) return;
   const bool full = width != width_ || height != height_ || previous_.size() != count;
-  int top = 0;
-  int bottom = height;
-  int left = 0;
-  int right = width;
   if (full) {
     width_ = width;
     height_ = height;
     rgba_.assign(count, 0);
     previous_.assign(count, 0);
-  } else {
-    // The smallest rectangle holding every changed pixel.
-    top = height;
-    bottom = -1;
-    left = width;
-    right = -1;
-    for (int y = 0; y < height; ++y) {
+  }
+  // Bands of rows, each with the columns that changed in it: a few small objects moving over the
+  // playfield send a few small rectangles, not the screen.
+  rects_.clear();
+  for (int band = 0; band < height; band += BandRows) {
+    const int bandEnd = std::min(band + BandRows, height);
+    int first = full ? 0 : width;
+    int last = full ? width - 1 : -1;
+    int top = full ? band : bandEnd;
+    int bottom = full ? bandEnd - 1 : -1;
+    for (int y = band; y < bandEnd && !full; ++y) {
       const uint8_t* now = indices.data() + static_cast<size_t>(y) * width;
       const uint8_t* before = previous_.data() + static_cast<size_t>(y) * width;
       if (std::memcmp(now, before, static_cast<size_t>(width)) == 0) continue;
+      int left = 0;
+      while (now[left] == before[left]) ++left;
+      int right = width - 1;
+      while (now[right] == before[right]) --right;
+      first = std::min(first, left);
+      last = std::max(last, right);
       top = std::min(top, y);
-      bottom = y + 1;
-      int first = 0;
-      while (now[first] == before[first]) ++first;
-      int last = width - 1;
-      while (now[last] == before[last]) --last;
-      left = std::min(left, first);
-      right = std::max(right, last + 1);
+      bottom = y;
     }
-    if (bottom < 0) return;
+    if (last < first) continue;
+    for (int y = top; y <= bottom; ++y) {
+      const size_t row = static_cast<size_t>(y) * width;
+      for (int x = first; x <= last; ++x) rgba_[row + x] = CanvasPalette[indices[row + x] & 15];
+    }
+    rects_.insert(rects_.end(), {first, top, last - first + 1, bottom - top + 1});
   }
-  for (int y = top; y < bottom; ++y) {
-    const size_t row = static_cast<size_t>(y) * width;
-    for (int x = left; x < right; ++x) rgba_[row + x] = CanvasPalette[indices[row + x] & 15];
-  }
+  if (rects_.empty()) return;
   std::memcpy(previous_.data(), indices.data(), count);
-  korvanex_canvas_put(rgba_.data(), width, height, left, top, right - left, bottom - top);
+  korvanex_canvas_put(rgba_.data(), width, height, rects_.data(),
+                      static_cast<int>(rects_.size() / 4));
 }
 
 void WebCanvas::Relayout() {

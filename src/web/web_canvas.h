@@ -21,8 +21,12 @@ class WebCanvas {
   static void ToggleFullscreen();
 
  private:
+  // Rows compared and sent together.
+  static constexpr int BandRows = 16;
+
   std::vector<uint32_t> rgba_;     // the canvas's pixels, RGBA in memory order
   std::vector<uint8_t> previous_;  // the picture last shown
+  std::vector<int> rects_;         // x, y, width, height of each changed part
   int width_ = 0;
   int height_ = 0;
 };

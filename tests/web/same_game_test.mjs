@@ -1,6 +1,7 @@
 // Same game, same numbers: the headless runner compiled for the browser's machine (WebAssembly
 // under Node.js, on the same core as the page) plays scripted games to the byte-identical state
-// dumps, screen dumps, text screens, speaker logs and exit statuses of the native runner.
+// at every tick, state dumps, screen dumps, text screens, speaker logs and exit statuses of the
+// native runner, and each runner's replays verify on the other.
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
@@ -84,7 +85,8 @@ for (const testCase of cases) {
       const sideFolder = path.join(folder, side);
       fs.mkdirSync(sideFolder);
       const args = ["--seed", String(testCase.seed), "--script", script, "--until-tick",
-                    String(testCase.until), "--speaker-log", path.join(sideFolder, "speaker.txt")];
+                    String(testCase.until), "--speaker-log", path.join(sideFolder, "speaker.txt"),
+                    "--state-trace", path.join(sideFolder, "state-trace.json")];
       for (const tick of testCase.at) {
         args.push("--state-at", `${tick}:${path.join(sideFolder, `state-${tick}.json`)}`,
                   "--screen-dump", `${tick}:${path.join(sideFolder, `screen-${tick}.bin`)}`,
@@ -101,6 +103,8 @@ for (const testCase of cases) {
       const web = fs.readFileSync(path.join(folder, "web", file));
       assert.ok(native.equals(web), `${file} differs`);
     }
+    // The traces (the records at every tick) are large; kept only when they differ.
+    for (const side of ["native", "web"]) fs.rmSync(path.join(folder, side, "state-trace.json"));
     const speaker = fs.readFileSync(path.join(folder, "native", "speaker.txt"), "utf8");
     const lastState = JSON.parse(fs.readFileSync(
         path.join(folder, "native", `state-${testCase.at.at(-1)}.json`), "utf8"));
@@ -110,6 +114,21 @@ for (const testCase of cases) {
                 `${results.native.files.length} files identical`);
   });
 }
+
+// Each side's replays play back on the other to the points, level and state hash they recorded.
+test("replays recorded by either runner verify on the other", () => {
+  const folder = freshFolder("same-game/replays");
+  const script = path.join(folder, "script.txt");
+  fs.writeFileSync(script, randomPlay(6, {titleKeys: ["t", "s", "space"], endTick: 3000}));
+  for (const [recorder, verifier] of [["native", "web"], ["web", "native"]]) {
+    const replay = path.join(folder, `${recorder}.kxr`);
+    const record = runRunner(["--seed", "21", "--script", script, "--until-tick", "3500",
+                              "--record", replay], {node: recorder === "web"});
+    assert.ok(record.status === 0 || record.status === 3, record.stderr);
+    const verify = runRunner(["--replay", replay, "--verify"], {node: verifier === "web"});
+    assert.equal(verify.status, 0, `${recorder}'s replay on ${verifier}: ${verify.stderr}`);
+  }
+});
 
 // A fault the comparison must catch: another seed gives another game.
 test("the comparison tells two different games apart", () => {

@@ -82,6 +82,7 @@ export async function launchChromium() {
   });
   return {
     context,
+    profile,
     close: async () => {
       await context.close();
       fs.rmSync(profile, {recursive: true, force: true});
