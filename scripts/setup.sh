@@ -2,6 +2,8 @@
 # Installs the Debian packages the project needs, when any is missing:
 #   --play     only what building and playing takes (scripts/play.sh)
 #   --package  that and what building the Debian package takes (scripts/package.sh)
+#   --web      what building the browser's version takes (scripts/web.sh)
+#   --browser  what its browser tests take besides (tests/web/run.sh)
 #   (nothing)  everything: also the tests, the benchmarks and the checks of the installed files
 set -euo pipefail
 
@@ -10,8 +12,13 @@ packages=(
   build-essential cmake pkg-config
   libsdl2-dev libpng-dev nlohmann-json3-dev libcxxopts-dev
 )
+# The browser's version: Debian's Emscripten, and the headers of the header-only libraries and of
+# zlib for its Node.js runner.
+web_packages=(emscripten cmake nlohmann-json3-dev libcxxopts-dev zlib1g-dev)
 case ${1:-} in
   --play) ;;
+  --web) packages=("${web_packages[@]}") ;;
+  --browser) packages=(chromium) ;;
   --package) packages+=(dpkg-dev file) ;;
   "")
     packages+=(
@@ -24,7 +31,7 @@ case ${1:-} in
     )
     ;;
   *)
-    echo "usage: scripts/setup.sh [--play | --package]" >&2
+    echo "usage: scripts/setup.sh [--play | --package | --web | --browser]" >&2
     exit 2
     ;;
 esac

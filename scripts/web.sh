@@ -1,25 +1,11 @@
 #!/usr/bin/env bash
 # Builds the game for the browser: a static site in build/web/ (index.html, korvanex.js,
 # korvanex.wasm, the icon), to put on any static web server, e.g. `python3 -m http.server -d build/web`.
-# Also builds build/web-build/korvanex-headless.js, the headless runner for Node.js.
+# Also builds build/web-build/src/web/korvanex-headless.js, the headless runner for Node.js.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(emscripten cmake nlohmann-json3-dev libcxxopts-dev)
-missing=()
-for package in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$package")
-  fi
-done
-if ((${#missing[@]} > 0)); then
-  echo "Installing: ${missing[*]}"
-  sudo_cmd=()
-  if [[ $(id -u) -ne 0 ]]; then sudo_cmd=(sudo); fi
-  "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends \
-    "${missing[@]}"
-fi
+scripts/setup.sh --web
 
 # Debian's Emscripten runs its tools on the machine's Node.js with Debian's JavaScript modules.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}

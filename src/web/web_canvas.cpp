@@ -29,12 +29,14 @@ constexpr std::array<uint32_t, 16> CanvasPalette = [] {
 }  // namespace korvanex
 
 // clang-format off
-EM_JS(void, korvanex_canvas_put, (const void* pixels, int width, int height, const int* rects, int rectCount), {
+EM_JS(void, korvanex_canvas_put, (const void* pixels, int width, int height, const int* rects, int rectCount, int pictureWidth, int pictureHeight), {
   const canvas = document.getElementById("screen");
   if (canvas.width !== width || canvas.height !== height) {
     canvas.width = width;
     canvas.height = height;
   }
+  // What the canvas shows, for the page's tests: the picture's own size.
+  canvas.dataset.picture = pictureWidth + "x" + pictureHeight;
   const context = canvas.getContext("2d", {alpha: false});
   const bytes = new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4);
   const picture = new ImageData(bytes, width, height);
@@ -48,10 +50,11 @@ EM_JS(void, korvanex_canvas_put, (const void* pixels, int width, int height, con
   }
 });
 
-EM_JS(void, korvanex_canvas_place, (double cssWidth, double cssHeight), {
+EM_JS(void, korvanex_canvas_place, (double cssWidth, double cssHeight, int smooth), {
   const canvas = document.getElementById("screen");
   canvas.style.width = cssWidth + "px";
   canvas.style.height = cssHeight + "px";
+  canvas.style.imageRendering = smooth ? "auto" : "pixelated";
 });
 
 EM_JS(void, korvanex_toggle_fullscreen, (), {
@@ -73,13 +76,22 @@ WebCanvas::WebCanvas() {
 void WebCanvas::Show(std::span<const uint8_t> indices, int width, int height) {
   const size_t count = static_cast<size_t>(width) * height;
   if (indices.size() < count) return;
-  const bool full = width != width_ || height != height_ || previous_.size() != count;
+  // Sharp: each picture pixel becomes a block of whole canvas pixels at least as big as it shows,
+  // and the browser shrinks the canvas linearly onto its place, so only edge pixels mix.
+  const int scaleX = std::clamp((place_.Width + width - 1) / std::max(width, 1), 1, MaxScale);
+  const int scaleY = std::clamp((place_.Height + height - 1) / std::max(height, 1), 1, MaxScale);
+  const bool full = width != width_ || height != height_ || previous_.size() != count ||
+                    scaleX != scaleX_ || scaleY != scaleY_;
   if (full) {
     width_ = width;
     height_ = height;
-    rgba_.assign(count, 0);
+    scaleX_ = scaleX;
+    scaleY_ = scaleY;
+    rgba_.assign(count * scaleX * scaleY, 0);
     previous_.assign(count, 0);
+    Place();
   }
+  const int canvasWidth = width * scaleX;
   // Bands of rows, each with the columns that changed in it: a few small objects moving over the
   // playfield send a few small rectangles, not the screen.
   rects_.clear();
@@ -104,15 +116,23 @@ void WebCanvas::Show(std::span<const uint8_t> indices, int width, int height) {
     }
     if (last < first) continue;
     for (int y = top; y <= bottom; ++y) {
-      const size_t row = static_cast<size_t>(y) * width;
-      for (int x = first; x <= last; ++x) rgba_[row + x] = CanvasPalette[indices[row + x] & 15];
+      const uint8_t* source = indices.data() + static_cast<size_t>(y) * width;
+      uint32_t* row = rgba_.data() + static_cast<size_t>(y) * scaleY * canvasWidth;
+      for (int x = first; x <= last; ++x) {
+        std::fill_n(row + static_cast<size_t>(x) * scaleX, scaleX, CanvasPalette[source[x] & 15]);
+      }
+      for (int copy = 1; copy < scaleY; ++copy) {
+        std::memcpy(row + static_cast<size_t>(copy) * canvasWidth + first * scaleX,
+                    row + first * scaleX, static_cast<size_t>(last - first + 1) * scaleX * 4);
+      }
     }
-    rects_.insert(rects_.end(), {first, top, last - first + 1, bottom - top + 1});
+    rects_.insert(rects_.end(), {first * scaleX, top * scaleY, (last - first + 1) * scaleX,
+                                 (bottom - top + 1) * scaleY});
   }
   if (rects_.empty()) return;
   std::memcpy(previous_.data(), indices.data(), count);
-  korvanex_canvas_put(rgba_.data(), width, height, rects_.data(),
-                      static_cast<int>(rects_.size() / 4));
+  korvanex_canvas_put(rgba_.data(), canvasWidth, height * scaleY, rects_.data(),
+                      static_cast<int>(rects_.size() / 4), width, height);
 }
 
 void WebCanvas::Relayout() {
@@ -122,10 +142,16 @@ void WebCanvas::Relayout() {
       EMSCRIPTEN_RESULT_SUCCESS)
     return;
   // The rule works in device pixels, so the picture's edges fall on whole pixels.
-  const double ratio = std::max(emscripten_get_device_pixel_ratio(), 0.01);
-  const PictureRect place = LetterboxRect(static_cast<int>(std::floor(boxWidth * ratio)),
-                                          static_cast<int>(std::floor(boxHeight * ratio)));
-  korvanex_canvas_place(place.Width / ratio, place.Height / ratio);
+  ratio_ = std::max(emscripten_get_device_pixel_ratio(), 0.01);
+  place_ = LetterboxRect(static_cast<int>(std::floor(boxWidth * ratio_)),
+                         static_cast<int>(std::floor(boxHeight * ratio_)));
+  Place();
+  previous_.clear();  // the next picture is drawn whole, at the scale of the new place
+}
+
+void WebCanvas::Place() {
+  const bool exact = width_ * scaleX_ == place_.Width && height_ * scaleY_ == place_.Height;
+  korvanex_canvas_place(place_.Width / ratio_, place_.Height / ratio_, exact ? 0 : 1);
 }
 
 void WebCanvas::ToggleFullscreen() {

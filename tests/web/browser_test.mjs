@@ -13,16 +13,27 @@ let browser;
 let page;
 const consoleErrors = [];
 
+// The picture the canvas shows, one pixel per picture pixel (the canvas holds each as a block of
+// whole pixels, which the browser shrinks onto the page).
 async function canvasPicture() {
   const picture = await page.evaluate(() => {
     const canvas = document.getElementById("screen");
-    const context = canvas.getContext("2d");
-    const bytes = context.getImageData(0, 0, canvas.width, canvas.height).data;
-    let text = "";
-    for (let i = 0; i < bytes.length; i += 32768) {
-      text += String.fromCharCode(...bytes.subarray(i, i + 32768));
+    const [width, height] = canvas.dataset.picture.split("x").map(Number);
+    const scaleX = canvas.width / width;
+    const scaleY = canvas.height / height;
+    const bytes = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+    const own = new Uint8Array(width * height * 4);
+    for (let y = 0; y < height; ++y) {
+      for (let x = 0; x < width; ++x) {
+        const from = ((y * scaleY) * canvas.width + x * scaleX) * 4;
+        own.set(bytes.subarray(from, from + 4), (y * width + x) * 4);
+      }
     }
-    return {width: canvas.width, height: canvas.height, data: btoa(text)};
+    let text = "";
+    for (let i = 0; i < own.length; i += 32768) {
+      text += String.fromCharCode(...own.subarray(i, i + 32768));
+    }
+    return {width, height, data: btoa(text)};
   });
   return {width: picture.width, height: picture.height, rgba: Buffer.from(picture.data, "base64")};
 }
@@ -143,7 +154,7 @@ test("the page loads and shows the intro's banner at once", async () => {
 
 test("a key leaves the intro for the title screen", async () => {
   await page.keyboard.press("Space");
-  await page.waitForFunction(() => document.getElementById("screen").height === 480, null,
+  await page.waitForFunction(() => document.getElementById("screen").dataset.picture === "640x480", null,
                              {timeout: 5000});
   await page.waitForTimeout(500);
   await saveCanvas("2-title.png");
@@ -298,6 +309,35 @@ test("an uploaded damaged store gives \"Datei zerstört!\" and a way to start ag
   assert.ok(differing <= 16, `${differing} pixels differ from the native picture`);
   assert.deepEqual(Array.from(fs.readFileSync(path.join(native, "highscores.dat"))),
                    Array.from(damaged), "the damaged file is left as it is");
+});
+
+test("Esc on the title ends the program with its last screen and a way to start again", async () => {
+  const file = path.join(out, "good-highscores.dat");
+  fs.writeFileSync(file, Buffer.from(writtenStore));
+  await Promise.all([page.waitForEvent("load"), page.setInputFiles("#upload", file)]);
+  await page.waitForFunction(() => window.Module && Module.korvanexFirstPicture !== undefined,
+                             null, {timeout: 15000});
+  assert.equal(await page.isVisible("#restart"), false);
+  await page.keyboard.press("Enter");
+  await page.waitForFunction(() => document.getElementById("screen").dataset.picture === "640x480", null,
+                             {timeout: 5000});
+  await page.waitForTimeout(300);
+  await page.keyboard.press("Escape");
+  await waitForEnd();
+  await page.waitForTimeout(100);
+  await saveCanvas("8-after-esc-on-title.png");
+  const picture = await canvasPicture();
+  assert.deepEqual([picture.width, picture.height], [640, 400], "the text screen is shown");
+  let lit = 0;
+  for (let i = 0; i < picture.rgba.length; i += 4) {
+    if (picture.rgba[i] + picture.rgba[i + 1] + picture.rgba[i + 2] > 0) ++lit;
+  }
+  assert.ok(lit > 1000, `the last screen is there (${lit} lit pixels)`);
+  assert.deepEqual(await storeBytes(), writtenStore, "nothing changed, nothing written");
+  await page.click("#restart");
+  await page.waitForFunction(() => window.Module && Module.korvanexFirstPicture !== undefined &&
+                                   !Module.korvanexEnded, null, {timeout: 15000});
+  assert.equal(await page.isVisible("#restart"), false, "a new run");
 });
 
 test("no errors on the console", () => {

@@ -5,14 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-if ! dpkg-query -W -f='${Status}' chromium 2>/dev/null | grep -q "install ok installed"; then
-  echo "Installing: chromium"
-  sudo_cmd=()
-  if [[ $(id -u) -ne 0 ]]; then sudo_cmd=(sudo); fi
-  "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends \
-    chromium
-fi
+scripts/setup.sh --browser
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 
 export KORVANEX_HEADLESS=${KORVANEX_HEADLESS:-build/test/korvanex-headless}
