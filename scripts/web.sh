@@ -9,13 +9,9 @@ scripts/setup.sh --web
 
 # Debian's Emscripten runs its tools on the machine's Node.js with Debian's JavaScript modules.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
-# Its cache (the system libraries it builds on first use) goes into the build folder when the
-# packaged one cannot be written.
+# Its system libraries come prebuilt in the package's own (frozen) cache, for every user.
 build_dir=${KORVANEX_WEB_BUILD_DIR:-build/web-build}
 site_dir=${KORVANEX_WEB_SITE_DIR:-build/web}
-if [[ ! -w /usr/share/emscripten/cache ]]; then
-  export EM_CACHE=$PWD/$build_dir/emscripten-cache
-fi
 
 emcmake cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release ${KORVANEX_CMAKE_ARGS:-} >/dev/null
 cmake --build "$build_dir" -j"$(( $(nproc) < 8 ? $(nproc) : 8 ))"

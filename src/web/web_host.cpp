@@ -119,31 +119,16 @@ void WebHost::Yield(int64_t deadlineMicros) {
 
 int64_t WebHost::NextDuty(int64_t nowMicros) {
   int64_t duty = nowMicros + 1000000;
-  if (CurrentPicture(nowMicros) != shown_)
+  if (picture_.Current(nowMicros) != shown_)
     duty = std::min(duty, lastPresentMicros_ + RefreshMicros);
-  if (!GraphicsActive() && BlinkMatters()) duty = std::min(duty, NextBlinkChange(nowMicros));
+  if (!GraphicsActive() && picture_.TextBlinks()) duty = std::min(duty, NextBlinkChange(nowMicros));
   duty = std::min(duty, repeat_.NextRepeatMicros());
   if (audio_.Busy()) duty = std::min(duty, nowMicros + WebAudio::PumpIntervalMicros);
   return duty;
 }
 
-bool WebHost::BlinkMatters() const {
-  const TextScreen& text = Text();
-  if (text.Version() != blinkCheckedVersion_) {
-    blinkCheckedVersion_ = text.Version();
-    textBlinks_ = BlinkShows(text);
-  }
-  return textBlinks_;
-}
-
-WebHost::ShownPicture WebHost::CurrentPicture(int64_t nowMicros) const {
-  if (GraphicsActive()) return {true, Screen().Version, true};
-  const bool blinkOn = !BlinkMatters() || BlinkPhaseOn(nowMicros);
-  return {false, Text().Version(), blinkOn};
-}
-
 void WebHost::PresentIfDue(int64_t nowMicros) {
-  const ShownPicture picture = CurrentPicture(nowMicros);
+  const ShownPicture picture = picture_.Current(nowMicros);
   if (picture == shown_) return;
   if (nowMicros - lastPresentMicros_ < RefreshMicros) return;
   if (picture.Graphics) {

@@ -8,6 +8,7 @@
 
 #include "frontend/key_input.h"
 #include "frontend/key_repeat.h"
+#include "frontend/shown_picture.h"
 #include "shell/host.h"
 #include "shell/text_render.h"
 #include "web/web_audio.h"
@@ -59,13 +60,6 @@ class WebHost : public Host {
   void InstallEventHandlers();
   void RemoveEventHandlers();
 
-  struct ShownPicture {
-    bool Graphics = false;
-    uint64_t Version = ~uint64_t{0};
-    bool BlinkOn = true;
-    bool operator==(const ShownPicture&) const = default;
-  };
-
   // Delivers the key events that came in since the last call; answers whether input reached the
   // keyboard model.
   bool DeliverInput();
@@ -73,8 +67,6 @@ class WebHost : public Host {
   void Yield(int64_t deadlineMicros);
   int64_t NextDuty(int64_t nowMicros);
   void PresentIfDue(int64_t nowMicros);
-  ShownPicture CurrentPicture(int64_t nowMicros) const;
-  bool BlinkMatters() const;
 
   double startMillis_ = 0;
   int64_t startTimeOfDayMicros_ = 0;
@@ -91,8 +83,7 @@ class WebHost : public Host {
   int64_t lastPresentMicros_ = -1000000;
   int64_t lastYieldMicros_ = 0;
   uint64_t idleDrawnVersion_ = 0;
-  mutable uint64_t blinkCheckedVersion_ = ~uint64_t{0};
-  mutable bool textBlinks_ = false;
+  PictureWatch picture_;
 };
 
 }  // namespace korvanex
