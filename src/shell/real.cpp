@@ -2,8 +2,8 @@
 #include "shell/real.h"
 
 #include <array>
-#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "shell/real_trig.h"
 
@@ -22,7 +22,9 @@ std::array<RememberedAngle, 64> remembered;
 }  // namespace
 
 SineCosine SinCos(Real angle) {
-  const auto bits = std::bit_cast<uint64_t>(angle);
+  // Not std::bit_cast: the browser build's C++ library (LLVM 14's) lacks it.
+  uint64_t bits = 0;
+  std::memcpy(&bits, &angle, sizeof bits);
   RememberedAngle& place = remembered[(bits ^ (bits >> 17) ^ (bits >> 35)) % remembered.size()];
   if (!place.Known || place.Bits != bits) {
     place.Bits = bits;
