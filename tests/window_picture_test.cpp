@@ -112,6 +112,28 @@ int IndexOf(uint32_t pixel) {
   return pixel >= 0x100 && pixel <= 0x10F ? static_cast<int>(pixel - 0x100) : -1;
 }
 
+// Along `length` window pixels from (x, y) in steps (dx, dy), showing `pictureLength` picture
+// pixels: never two mixed pixels side by side (an edge is at most one pixel wide), a mix lies
+// between the two colours, and every picture pixel keeps whole pixels of its own (its width less
+// at most the two mixed edge pixels).
+void CheckEvenPixelsAlong(const Window& window, int x, int y, int dx, int dy, int length,
+                          int pictureLength, double scale) {
+  std::vector<int> pure(static_cast<size_t>(pictureLength), 0);
+  int previous = 0;
+  for (int i = 0; i < length; ++i) {
+    const uint32_t pixel = window.At(x + i * dx, y + i * dy);
+    const int index = IndexOf(pixel);
+    EXPECT_FALSE(index < 0 && previous < 0) << window.Width << " at " << i;
+    EXPECT_TRUE(index >= 0 || ((pixel & 0xFF) > 0x00 && (pixel & 0xFF) < 0x0F))
+        << window.Width << " at " << i;
+    previous = index;
+    if (index >= 0) ++pure[static_cast<size_t>(i) * pictureLength / length];
+  }
+  for (int p = 0; p < pictureLength; ++p) {
+    EXPECT_GE(pure[p], static_cast<int>(scale) - 1) << window.Width << " picture pixel " << p;
+  }
+}
+
 TEST_F(WindowPictureScaler, SharpScalingKeepsPixelsEvenAndMixesOnlyTheirEdges) {
   // Single-pixel stripes of colours 0 and 15, the hardest case, at 2.25 times (fullscreen
   // 1920 x 1080) and a little over once.
@@ -124,39 +146,11 @@ TEST_F(WindowPictureScaler, SharpScalingKeepsPixelsEvenAndMixesOnlyTheirEdges) {
     scaler.Draw(picture, 640, 480, window.Target());
     const PictureRect place = LetterboxRect(width, height);
     const double scale = place.Width / 640.0;
-    const int y = place.Y + place.Height / 2;
-    std::vector<int> pureColumns(640, 0);
-    int previous = 0;
-    for (int x = place.X; x < place.X + place.Width; ++x) {
-      const int index = IndexOf(window.At(x, y));
-      // Never two mixed pixels side by side: an edge is at most one pixel wide.
-      EXPECT_FALSE(index < 0 && previous < 0) << width << " at " << x;
-      previous = index;
-      if (index >= 0) ++pureColumns[(x - place.X) * 640 / place.Width];
-      // A mix lies between the two colours.
-      const uint32_t low = window.At(x, y) & 0xFF;
-      EXPECT_TRUE(index >= 0 || (low > 0x00 && low < 0x0F)) << width << " at " << x;
-    }
-    // Every picture column keeps whole pixels of its own: its width less at most the two mixed
-    // edge pixels.
-    for (int column = 0; column < 640; ++column) {
-      EXPECT_GE(pureColumns[column], static_cast<int>(scale) - 1) << width << " col " << column;
-    }
-    // Down a column the same holds for the picture's rows.
-    const int x = place.X + place.Width / 2;
-    std::vector<int> pureRows(480, 0);
-    previous = 0;
-    for (int row = place.Y; row < place.Y + place.Height; ++row) {
-      const int index = IndexOf(window.At(x, row));
-      EXPECT_FALSE(index < 0 && previous < 0) << width << " at row " << row;
-      previous = index;
-      if (index >= 0) ++pureRows[(row - place.Y) * 480 / place.Height];
-      const uint32_t low = window.At(x, row) & 0xFF;
-      EXPECT_TRUE(index >= 0 || (low > 0x00 && low < 0x0F)) << width << " at row " << row;
-    }
-    for (int row = 0; row < 480; ++row) {
-      EXPECT_GE(pureRows[row], static_cast<int>(scale) - 1) << width << " row " << row;
-    }
+    // Across the middle row and down the middle column.
+    CheckEvenPixelsAlong(window, place.X, place.Y + place.Height / 2, 1, 0, place.Width, 640,
+                         scale);
+    CheckEvenPixelsAlong(window, place.X + place.Width / 2, place.Y, 0, 1, place.Height, 480,
+                         scale);
   }
   // At a whole multiple nothing is mixed.
   std::vector<uint8_t> stripes(640 * 480);

@@ -121,6 +121,11 @@ if window_with_banner intro; then
   icon=$(xprop -id "$window" _NET_WM_ICON 2>&1 | head -n 1)
   [[ $icon == *"Icon (64 x 64)"* ]] && pass "intro: the window has the game's icon" ||
     fail "intro: no window icon: $icon"
+  # Smaller than the screen, lines of the picture would drop out: the window asks the desktop for
+  # at least 640 x 480 (the Xvfb screen is larger).
+  hints=$(xprop -id "$window" WM_NORMAL_HINTS 2>&1)
+  [[ $hints == *"minimum size: 640 by 480"* ]] && pass "intro: the window is at least 640x480" ||
+    fail "intro: minimum size hint: $(echo "$hints" | tr '\n' ' ')"
   xdotool key space
   if probe wait-no-banner "$window" 5000 >/dev/null; then
     pass "intro: a key ends it"
