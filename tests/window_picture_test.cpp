@@ -182,6 +182,22 @@ TEST_F(WindowPictureScaler, IntegerAndNearestScalingNeverMix) {
   EXPECT_EQ(PicturePlace(Scaling::Integer, 600, 400), LetterboxRect(600, 400));
 }
 
+TEST_F(WindowPictureScaler, IntegerScalingShowsTheTextScreenWithEvenRows) {
+  // Twice the screen: the text's 640 columns double exactly, its 400 rows become 960, 2.4 each.
+  std::vector<uint8_t> stripes(640 * 400);
+  for (int y = 0; y < 400; ++y) {
+    for (int x = 0; x < 640; ++x) stripes[y * 640 + x] = ((x + y) % 2) * 15;
+  }
+  scaler.SetScaling(Scaling::Integer);
+  Window window(1920, 1080);
+  scaler.Draw(stripes, 640, 400, window.Target());
+  const PictureRect place = PicturePlace(Scaling::Integer, 1920, 1080);
+  for (int x = place.X; x < place.X + place.Width; ++x) {
+    ASSERT_GE(IndexOf(window.At(x, place.Y + 1)), 0) << x;  // the first row is no edge
+  }
+  CheckEvenPixelsAlong(window, place.X + 3, place.Y, 0, 1, place.Height, 400, 2.4);
+}
+
 TEST_F(WindowPictureScaler, FrameInColourEightSurroundsThePictureInTheBarsOnly) {
   const std::vector<uint8_t> picture(640 * 480, 1);
   struct Case {

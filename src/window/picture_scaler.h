@@ -67,8 +67,8 @@ class PictureScaler {
       place_ = place;
       windowWidth_ = target.Width;
       windowHeight_ = target.Height;
-      columns_ = AxisTaps(width_, place_.Width, scaling_ == Scaling::Sharp);
-      rows_ = AxisTaps(height_, place_.Height, scaling_ == Scaling::Sharp);
+      columns_ = AxisTaps(width_, place_.Width, MixesEdges(width_, place_.Width));
+      rows_ = AxisTaps(height_, place_.Height, MixesEdges(height_, place_.Height));
       DrawBars(target);
       // Not a copy of the picture: the picture itself, read where it lies.
       DrawArea(picture.data(), 0, width, 0, height, target);
@@ -136,6 +136,12 @@ class PictureScaler {
         taps[i] = {source, weight};
     }
     return taps;
+  }
+
+  // Whether an axis mixes edge pixels: always when sharp; with integer scaling where the place is
+  // not a whole multiple (the text screen's 400 rows in the 4:3 place), never when nearest.
+  bool MixesEdges(int sourceSize, int size) const {
+    return scaling_ == Scaling::Sharp || (scaling_ == Scaling::Integer && size % sourceSize != 0);
   }
 
   // The window pixels along an axis whose picture pixels lie in [first, last).

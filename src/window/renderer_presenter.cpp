@@ -161,7 +161,8 @@ void RendererPresenter::Repaint() {
     if (rect.Width > 0 && rect.Height > 0) {
       const SDL_Rect target{rect.X, rect.Y, rect.Width, rect.Height};
       SDL_Texture* texture = shown_->Texture.get();
-      if (options_.Scaling == Scaling::Sharp) {
+      // Sharp, and integer for the text screen's rows: enlarged, then shrunk linearly.
+      if (options_.Scaling != Scaling::Nearest) {
         if (SDL_Texture* enlarged = Enlarged(*shown_, rect.Width, rect.Height)) texture = enlarged;
       }
       SDL_RenderCopy(renderer, texture, nullptr, &target);
