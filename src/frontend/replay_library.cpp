@@ -5,7 +5,9 @@
 #include <cstdlib>
 
 #include "frontend/game_summary.h"
+#include "shell/cp437.h"
 #include "store/atomic_file.h"
+#include "store/store_file.h"
 
 namespace korvanex {
 namespace {
@@ -125,6 +127,26 @@ std::optional<std::filesystem::path> FindEntryReplay(const std::filesystem::path
     }
   }
   return std::nullopt;
+}
+
+std::filesystem::path ResolveReplay(const std::string& choice, const std::filesystem::path& store,
+                                    const std::filesystem::path& folder) {
+  if (choice == "last") return folder / LastReplayName;
+  int place = 0;
+  const bool number = !choice.empty() && choice.size() <= 2 &&
+                      choice.find_first_not_of("0123456789") == std::string::npos;
+  if (!number) return choice;
+  place = std::stoi(choice);
+  if (place < 1 || place > HighScoreEntryCount) {
+    throw ReplayError("--replay " + choice + ": a place of the table is 1 to 20");
+  }
+  const StoreFileView view = ReadStoreFile(store);
+  if (!view.Block) throw ReplayError(store.string() + ": holds no high-score table");
+  const HighScoreEntry entry = StoredBlock::FromBytes(*view.Block).Entries[place - 1];
+  if (auto file = FindEntryReplay(folder, entry)) return *file;
+  const std::string name(entry.Name.begin(), entry.Name.begin() + entry.UsableNameLength());
+  throw ReplayError("place " + choice + " (" + Cp437ToUtf8(name) + ", " +
+                    std::to_string(entry.Points) + ") has no replay in " + folder.string());
 }
 
 }  // namespace korvanex

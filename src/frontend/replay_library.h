@@ -36,6 +36,12 @@ std::optional<std::string> KeepGameReplay(const std::filesystem::path& folder,
 std::optional<std::filesystem::path> FindEntryReplay(const std::filesystem::path& folder,
                                                      const HighScoreEntry& entry);
 
+// The replay file a choice names: "last" (the last game's), a place of the table 1 to 20 (the
+// replay of that entry of the store file's table), or a file. Throws ReplayError saying why there
+// is none.
+std::filesystem::path ResolveReplay(const std::string& choice, const std::filesystem::path& store,
+                                    const std::filesystem::path& folder);
+
 // Whether a header's entry and a table entry are the same entry (the place aside).
 bool SameEntry(const ReplayEntry& replayEntry, const HighScoreEntry& tableEntry);
 

@@ -27,7 +27,11 @@ cxxopts::Options Parser() {
       "mute", "no sound")("volume", "the speaker's loudness, 0 to 100 (and not muted)",
                           cxxopts::value<std::string>(), "0..100")(
       "store", "the high-score file for this run", cxxopts::value<std::string>(), "FILE")(
-      "version", "print the version and exit")("help", "print this help and exit");
+      "replay",
+      "watch a replay: a file, the table's place N (1 to 20) or 'last'; Space pauses, Right/Left "
+      "or +/- change the speed, Esc ends",
+      cxxopts::value<std::string>(),
+      "FILE|N|last")("version", "print the version and exit")("help", "print this help and exit");
   return parser;
 }
 
@@ -84,6 +88,11 @@ WindowCommandLine ParseWindowCommandLine(int argc, const char* const* argv) {
     if (store.empty()) throw CommandLineError("--store '': expected a file name");
     line.Store = store;
   }
+  if (result.count("replay")) {
+    const std::string replay = result["replay"].as<std::string>();
+    if (replay.empty()) throw CommandLineError("--replay '': expected a file, a place or 'last'");
+    line.Replay = replay;
+  }
   return line;
 }
 
@@ -102,7 +111,7 @@ std::string WindowVersionText() {
 
 std::string WindowUsageLine() {
   return "usage: korvanex [--fullscreen | --window] [--scale N] [--display N] [--mute] "
-         "[--volume 0..100] [--store FILE] [--version] [--help]";
+         "[--volume 0..100] [--store FILE] [--replay FILE|N|last] [--version] [--help]";
 }
 
 std::string WindowHelpText() {

@@ -40,6 +40,8 @@ struct WindowCommandLine {
   std::optional<bool> Mute;
   std::optional<int> Volume;
   std::optional<std::filesystem::path> Store;
+  // A replay to watch instead of playing: a file, a place of the table, or "last".
+  std::optional<std::string> Replay;
 
   // Lays the choices over options read from the settings file; a choice wins for this run.
   void Apply(WindowOptions& options) const;

@@ -2,9 +2,13 @@
 #include <iostream>
 
 #include "frontend/config.h"
+#include "frontend/recording_host.h"
+#include "frontend/replay_keeper.h"
+#include "frontend/replay_library.h"
 #include "shell/program.h"
 #include "store/stored_block.h"
 #include "window/command_line.h"
+#include "window/replay_watch.h"
 #include "window/window_host.h"
 
 namespace {
@@ -49,12 +53,20 @@ int main(int argc, char** argv) {
   korvanex::WindowOptions options;
   options.Settings = config.Settings;
   commandLine.Apply(options);
+  if (commandLine.Replay) return korvanex::WatchReplay(*commandLine.Replay, options);
   korvanex::SetStoreFilePath(options.Store ? *options.Store : korvanex::DefaultStoreFilePath());
 
   korvanex::WindowHost host(options);
   const auto placementAtStart = host.Placement();
-  const int exitCode = korvanex::RunProgram(host);
+  // Every run is recorded; each game's replay is kept as it ends.
+  korvanex::RecordingHost recorder(
+      host, {korvanex::SnapshotStoreFile(korvanex::StoreFilePath().string()), false});
+  korvanex::ReplayKeeper keeper(recorder, korvanex::DefaultReplayFolder());
+  const int exitCode = korvanex::RunProgram(recorder);
   host.HoldExitMessage();
+  if (const auto problem = keeper.Finish()) {
+    std::cerr << "korvanex: the replays could not be kept: " << *problem << '\n';
+  }
   const auto placementAtEnd = host.Placement();
   if (placementAtStart && placementAtEnd) {
     KeepPlayersChoices(*placementAtStart, *placementAtEnd, config.Settings);

@@ -40,7 +40,7 @@ void WindowHost::ApplyDesktopLocksOnce() {
   // the first wait, after the machine has reset the keyboard for the run, and once more when the
   // window first gets the keyboard (the desktop tells its lock states then). A key can only come
   // after that, so the program has not yet written its own locks.
-  if (locksApplied_ || AttachedHost() != this) return;
+  if (locksApplied_ || AttachedHost() == nullptr) return;
   locksApplied_ = true;
   if (presenter_) ApplyDesktopLocks();
 }

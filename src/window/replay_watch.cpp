@@ -1,0 +1,51 @@
+// The window's replay mode: the window host under a playback host.
+#include "window/replay_watch.h"
+
+#include <iostream>
+
+#include "frontend/playback_host.h"
+#include "frontend/playback_store.h"
+#include "frontend/replay_file.h"
+#include "frontend/replay_library.h"
+#include "shell/program.h"
+#include "store/stored_block.h"
+#include "window/window_host.h"
+
+namespace korvanex {
+
+int WatchReplay(const std::string& choice, const WindowOptions& options) {
+  constexpr int BadReplayStatus = 2;
+  Replay replay;
+  std::filesystem::path file;
+  try {
+    const std::filesystem::path store = options.Store ? *options.Store : DefaultStoreFilePath();
+    file = ResolveReplay(choice, store, DefaultReplayFolder());
+    replay = ReadReplayFile(file);
+  } catch (const ReplayError& error) {
+    std::cerr << "korvanex: " << error.what() << '\n';
+    return BadReplayStatus;
+  }
+  if (replay.Header.Program != ProgramVersion) {
+    std::cerr << "korvanex: " << file.string() << ": recorded by Korvanex " << replay.Header.Program
+              << ", this is " << ProgramVersion << "; it may not play as it was recorded\n";
+  }
+  try {
+    const PlaybackStore store(replay.Body.Store);
+    WindowHost window(options);
+    PlaybackHost playback(std::move(replay.Body), {&window, replay.Header.Game});
+    try {
+      RunProgram(playback);
+    } catch (const PlaybackOver&) {
+    }
+    if (const auto divergence = playback.FirstDivergence()) {
+      std::cerr << "korvanex: " << file.string() << ": from tick " << divergence->Tick
+                << " the game went another way than recorded (" << divergence->What << ")\n";
+    }
+  } catch (const ReplayError& error) {
+    std::cerr << "korvanex: " << error.what() << '\n';
+    return BadReplayStatus;
+  }
+  return 0;
+}
+
+}  // namespace korvanex
