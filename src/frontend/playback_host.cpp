@@ -114,6 +114,7 @@ void PlaybackHost::GameEnded() {
     return;
   }
   ++next_;
+  if (gameEndedHook_) gameEndedHook_(games_);
   // A replay kept at a game's end stops right there, where its header was taken.
   if (AtEnd()) Over();
 }
@@ -125,7 +126,8 @@ void PlaybackHost::CompareCheckpoint(const ReplayEvent& checkpoint) {
   }
   if (mismatch_) return;
   ++checkpointsCompared_;
-  const auto hashes = StateSectionHashes();
+  auto hashes = StateSectionHashes();
+  for (uint32_t& hash : hashes) hash &= CheckpointHashMask;
   if (hashes == expectedHashes_) return;
   CheckpointMismatch mismatch{checkpoint.Value, {}};
   for (int section = 0; section < StateSectionCount; ++section) {

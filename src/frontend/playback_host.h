@@ -58,6 +58,8 @@ class PlaybackHost : public Host, private KeyDeliveryListener {
   bool EndedByViewer() const { return endedByViewer_; }
   // Called at every wait and poll with the tick since start, before its answers are given.
   void OnWait(std::function<void(int64_t tick)> hook) { waitHooks_.push_back(std::move(hook)); }
+  // Called when the game counted from 1 ends (the header's game: its outcome is taken there).
+  void OnGameEnded(std::function<void(int game)> hook) { gameEndedHook_ = std::move(hook); }
 
   int64_t NowMicros() override;
   int64_t StartTimeOfDayMicros() override { return body_.StartTimeOfDayMicros; }
@@ -110,6 +112,7 @@ class PlaybackHost : public Host, private KeyDeliveryListener {
   bool playedToEnd_ = false;
   bool endedByViewer_ = false;
   std::vector<std::function<void(int64_t)>> waitHooks_;
+  std::function<void(int)> gameEndedHook_;
 
   // Showing.
   bool showing_ = false;

@@ -47,7 +47,8 @@ void RecordingHost::TakeCheckpoint() {
   const int64_t tick = TicksSinceStartAt(StartTimeOfDayMicros(), lastNow_);
   if (tick <= lastCheckpointTick_) return;
   lastCheckpointTick_ = tick;
-  const auto hashes = StateSectionHashes();
+  auto hashes = StateSectionHashes();
+  for (uint32_t& hash : hashes) hash &= CheckpointHashMask;
   ReplayEvent event;
   event.Op = ReplayOp::Checkpoint;
   event.Value = tick;
@@ -132,16 +133,18 @@ void RecordingHost::GameBegins() {
   writer_.Add(ReplayOp::GameBegins);
   ++games_;
   opening_ = OpenGame();
+  ended_.reset();
   inner_.GameBegins();
 }
 
 void RecordingHost::GameEnded() {
   writer_.Add(ReplayOp::GameEnded);
-  inner_.GameEnded();
-  if (!gameEnded_) return;
+  ended_.reset();
   ReplayHeader header;
   const std::vector<uint8_t> file = ReplaySoFar(&header);
-  gameEnded_(header, file);
+  ended_ = header;
+  inner_.GameEnded();
+  if (gameEnded_) gameEnded_(header, file);
 }
 
 std::string RecordingHost::RecordedAt() {
@@ -155,7 +158,13 @@ std::string RecordingHost::RecordedAt() {
 }
 
 std::vector<uint8_t> RecordingHost::ReplaySoFar(ReplayHeader* headerOut) {
-  const ReplayHeader header = SummarizeGame(opening_.value_or(OpenGame()), games_, RecordedAt());
+  ReplayHeader header = SummarizeGame(opening_.value_or(OpenGame()), games_, RecordedAt());
+  if (ended_) {
+    // A record that goes on after its game: the game's outcome, the state as the record ends.
+    const uint64_t hash = header.StateHash;
+    header = *ended_;
+    header.StateHash = hash;
+  }
   ReplayBody constants;
   constants.Seed = seed_.value_or(0);
   constants.StartTimeOfDayMicros = startTimeOfDay_.value_or(0);

@@ -96,6 +96,8 @@ class RecordingHost : public Host, private KeyDeliveryListener {
   std::array<uint32_t, StateSectionCount> lastHashes_{};
   int games_ = 0;
   std::optional<GameOpening> opening_;
+  // The header of the game begun last, taken at its end (nullopt while it goes on).
+  std::optional<ReplayHeader> ended_;
   std::function<void(const ReplayHeader&, const std::vector<uint8_t>&)> gameEnded_;
 };
 

@@ -166,7 +166,10 @@ void EncodeEvent(const ReplayEvent& event, std::vector<uint8_t>& bytes) {
       case ReplayOp::Checkpoint:
         out.Signed(event.Value);
         out.Unsigned(event.Mask);
-        for (const uint32_t hash : event.Hashes) out.Word(hash);
+        for (const uint32_t hash : event.Hashes) {
+          out.Byte(static_cast<uint8_t>(hash));
+          out.Byte(static_cast<uint8_t>(hash >> 8));
+        }
         break;
       case ReplayOp::KeyDownTyped:
         out.Byte(event.A);
@@ -234,7 +237,10 @@ ReplayBody DecodeBody(std::span<const uint8_t> bytes) {
         }
         event.Mask = static_cast<uint32_t>(mask);
         for (int section = 0; section < MaxCheckpointSections; ++section) {
-          if (event.Mask & (1u << section)) event.Hashes.push_back(in.Word());
+          if (event.Mask & (1u << section)) {
+            const uint32_t low = in.Byte();
+            event.Hashes.push_back(low | uint32_t{in.Byte()} << 8);
+          }
         }
         break;
       }

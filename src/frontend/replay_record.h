@@ -34,6 +34,9 @@ inline constexpr size_t StoreSnapshotLimit = 1 << 20;
 // Takes the snapshot of the store file at `path` (NoStore for an empty path).
 StoreSnapshot SnapshotStoreFile(const std::string& path);
 
+// The part of a section's hash a checkpoint keeps.
+inline constexpr uint32_t CheckpointHashMask = 0xFFFF;
+
 // One answer or event of the stream.
 enum class ReplayOp : uint8_t {
   Now = 1,         // NowMicros answered: Value is the delta from the reference (see ReplayCursor)
@@ -56,7 +59,7 @@ struct ReplayEvent {
   uint8_t B = 0;
   int64_t Value = 0;
   // Checkpoint: which sections changed since the last checkpoint (bit n for section n) and their
-  // hashes, in section order.
+  // hashes (the low 16 bits, enough to see a state that goes another way), in section order.
   uint32_t Mask = 0;
   std::vector<uint32_t> Hashes;
 

@@ -86,6 +86,11 @@ PlaybackOutcome Play(const Replay& replay, PendingOutputs* outputs, StateTraceWr
   if (outputs) host.OnWait([outputs](int64_t tick) { outputs->TakeDue(tick); });
   if (trace) host.OnWait([trace](int64_t tick) { trace->At(tick); });
   if (reference) host.OnWait([reference](int64_t tick) { reference->At(tick); });
+  // Points and levels as the header's game ended (or as the record ends, while it goes on).
+  std::optional<std::pair<PerPlayer<uint16_t>, PerPlayer<int16_t>>> outcomeAtEnd;
+  host.OnGameEnded([&](int game) {
+    if (game == replay.Header.Game) outcomeAtEnd.emplace(Game.Score, Game.Level);
+  });
   try {
     RunProgram(host);
   } catch (const PlaybackOver&) {
@@ -94,8 +99,8 @@ PlaybackOutcome Play(const Replay& replay, PendingOutputs* outputs, StateTraceWr
   // The header's points and levels are those of the recorded game's players.
   outcome.Played.Players = replay.Header.Players;
   for (int p = 0; p < replay.Header.Players; ++p) {
-    outcome.Played.Points[p] = Game.Score[p];
-    outcome.Played.Levels[p] = Game.Level[p];
+    outcome.Played.Points[p] = outcomeAtEnd ? outcomeAtEnd->first[p] : Game.Score[p];
+    outcome.Played.Levels[p] = outcomeAtEnd ? outcomeAtEnd->second[p] : Game.Level[p];
   }
   outcome.Played.StateHash = GameStateHash();
   outcome.FinalTable = Stored.Entries;
