@@ -105,6 +105,7 @@ void PlaybackHost::GameBegins() {
   }
   ++next_;
   CountGame();
+  if (gameBeginsHook_) gameBeginsHook_(games_);
 }
 
 void PlaybackHost::GameEnded() {

@@ -60,6 +60,7 @@ class PlaybackHost : public Host, private KeyDeliveryListener {
   void OnWait(std::function<void(int64_t tick)> hook) { waitHooks_.push_back(std::move(hook)); }
   // Called when the game counted from 1 ends (the header's game: its outcome is taken there).
   void OnGameEnded(std::function<void(int game)> hook) { gameEndedHook_ = std::move(hook); }
+  void OnGameBegins(std::function<void(int game)> hook) { gameBeginsHook_ = std::move(hook); }
 
   int64_t NowMicros() override;
   int64_t StartTimeOfDayMicros() override { return body_.StartTimeOfDayMicros; }
@@ -113,6 +114,7 @@ class PlaybackHost : public Host, private KeyDeliveryListener {
   bool endedByViewer_ = false;
   std::vector<std::function<void(int64_t)>> waitHooks_;
   std::function<void(int)> gameEndedHook_;
+  std::function<void(int)> gameBeginsHook_;
 
   // Showing.
   bool showing_ = false;

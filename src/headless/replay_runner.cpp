@@ -6,6 +6,7 @@
 #include <iostream>
 #include <optional>
 
+#include "frontend/game_summary.h"
 #include "frontend/playback_host.h"
 #include "frontend/playback_store.h"
 #include "frontend/replay_file.h"
@@ -43,7 +44,7 @@ struct PlaybackOutcome {
   std::optional<PlaybackHost::Divergence> Divergence;
   std::optional<PlaybackHost::CheckpointMismatch> Mismatch;
   std::optional<std::string> ReferenceDifference;
-  std::array<HighScoreEntry, HighScoreEntryCount> FinalTable{};
+  std::vector<ReplayEntry> Made;  // the entries the game played again made
 
   // The first difference, or nullopt when the replay is verified.
   std::optional<std::string> FirstDifference(const ReplayHeader& header) const {
@@ -91,6 +92,10 @@ PlaybackOutcome Play(const Replay& replay, PendingOutputs* outputs, StateTraceWr
   host.OnGameEnded([&](int game) {
     if (game == replay.Header.Game) outcomeAtEnd.emplace(Game.Score, Game.Level);
   });
+  std::array<HighScoreEntry, HighScoreEntryCount> tableAtBegin = Stored.Entries;
+  host.OnGameBegins([&](int game) {
+    if (game == replay.Header.Game) tableAtBegin = Stored.Entries;
+  });
   try {
     RunProgram(host);
   } catch (const PlaybackOver&) {
@@ -103,7 +108,7 @@ PlaybackOutcome Play(const Replay& replay, PendingOutputs* outputs, StateTraceWr
     outcome.Played.Levels[p] = outcomeAtEnd ? outcomeAtEnd->second[p] : Game.Level[p];
   }
   outcome.Played.StateHash = GameStateHash();
-  outcome.FinalTable = Stored.Entries;
+  outcome.Made = NewEntries(tableAtBegin, Stored.Entries);
   outcome.Divergence = host.FirstDivergence();
   outcome.Mismatch = host.FirstMismatch();
   if (reference) outcome.ReferenceDifference = reference->FirstDifference();
@@ -201,8 +206,9 @@ int VerifyTable(const RunnerOptions& options) {
       const Replay replay = ReadReplayFile(*file);
       const PlaybackOutcome outcome = Play(replay, nullptr, nullptr, nullptr);
       // The game played again must itself have made this entry.
-      const bool made = std::find(outcome.FinalTable.begin(), outcome.FinalTable.end(), entry) !=
-                        outcome.FinalTable.end();
+      const bool made =
+          std::any_of(outcome.Made.begin(), outcome.Made.end(),
+                      [&entry](const ReplayEntry& mark) { return SameEntry(mark, entry); });
       if (const auto difference = outcome.FirstDifference(replay.Header)) {
         verdict = "MISMATCH (" + file->filename().string() + ": " + *difference + ")";
       } else if (!made) {
