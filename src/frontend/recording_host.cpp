@@ -140,11 +140,15 @@ void RecordingHost::GameBegins() {
 void RecordingHost::GameEnded() {
   writer_.Add(ReplayOp::GameEnded);
   ended_.reset();
-  ReplayHeader header;
-  const std::vector<uint8_t> file = ReplaySoFar(&header);
-  ended_ = header;
+  // Nothing here may stop the game: a replay that cannot be taken is only reported.
+  try {
+    const ReplayHeader header = HeaderSoFar();
+    ended_ = header;
+    if (gameEnded_) gameEnded_(header, RawBodySoFar());
+  } catch (const std::exception& error) {
+    if (!problem_) problem_ = error.what();
+  }
   inner_.GameEnded();
-  if (gameEnded_) gameEnded_(header, file);
 }
 
 std::string RecordingHost::RecordedAt() {
@@ -157,7 +161,7 @@ std::string RecordingHost::RecordedAt() {
   return text;
 }
 
-std::vector<uint8_t> RecordingHost::ReplaySoFar(ReplayHeader* headerOut) {
+ReplayHeader RecordingHost::HeaderSoFar() {
   ReplayHeader header = SummarizeGame(opening_.value_or(OpenGame()), games_, RecordedAt());
   if (ended_) {
     // A record that goes on after its game: the game's outcome, the state as the record ends.
@@ -165,13 +169,22 @@ std::vector<uint8_t> RecordingHost::ReplaySoFar(ReplayHeader* headerOut) {
     header = *ended_;
     header.StateHash = hash;
   }
+  return header;
+}
+
+std::vector<uint8_t> RecordingHost::RawBodySoFar() const {
   ReplayBody constants;
   constants.Seed = seed_.value_or(0);
   constants.StartTimeOfDayMicros = startTimeOfDay_.value_or(0);
   constants.GraphicsAvailable = graphics_.value_or(true);
   constants.Store = options_.Store;
+  return EncodeBody(constants, writer_.Bytes());
+}
+
+std::vector<uint8_t> RecordingHost::ReplaySoFar(ReplayHeader* headerOut) {
+  const ReplayHeader header = HeaderSoFar();
   if (headerOut) *headerOut = header;
-  return ReplayFileBytes(header, EncodeBody(constants, writer_.Bytes()));
+  return ReplayFileBytes(header, RawBodySoFar());
 }
 
 bool RecordingHost::OnKeyDown(Key key, std::optional<uint8_t> typed) {

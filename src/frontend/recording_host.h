@@ -34,15 +34,17 @@ class RecordingHost : public Host, private KeyDeliveryListener {
   RecordingHost(const RecordingHost&) = delete;
   RecordingHost& operator=(const RecordingHost&) = delete;
 
-  // Called when a game has ended (after its high-score entry) with the replay of the run up to
-  // then.
+  // Called when a game has ended (after its high-score entry) with the header and the body (not
+  // yet compressed: ReplayFileBytes makes the file) of the run up to then.
   void OnGameEnded(
-      std::function<void(const ReplayHeader& header, const std::vector<uint8_t>& file)> handler) {
+      std::function<void(const ReplayHeader& header, std::vector<uint8_t> rawBody)> handler) {
     gameEnded_ = std::move(handler);
   }
   // The replay of the run so far: the header describes the game begun last (a game still going
   // as it stands now).
   std::vector<uint8_t> ReplaySoFar(ReplayHeader* header = nullptr);
+  // What kept a game's replay from being taken (memory, say); the game went on regardless.
+  const std::optional<std::string>& Problem() const { return problem_; }
   size_t RecordedBytes() const { return writer_.Bytes().size(); }
 
   int64_t NowMicros() override;
@@ -98,7 +100,11 @@ class RecordingHost : public Host, private KeyDeliveryListener {
   std::optional<GameOpening> opening_;
   // The header of the game begun last, taken at its end (nullopt while it goes on).
   std::optional<ReplayHeader> ended_;
-  std::function<void(const ReplayHeader&, const std::vector<uint8_t>&)> gameEnded_;
+  std::function<void(const ReplayHeader&, std::vector<uint8_t>)> gameEnded_;
+  std::optional<std::string> problem_;
+  // The header and the uncompressed body of the run so far.
+  ReplayHeader HeaderSoFar();
+  std::vector<uint8_t> RawBodySoFar() const;
 };
 
 }  // namespace korvanex

@@ -10,9 +10,10 @@
 namespace korvanex {
 
 ReplayKeeper::ReplayKeeper(RecordingHost& recorder, std::filesystem::path folder)
-    : folder_(std::move(folder)) {
-  recorder.OnGameEnded(
-      [this](const ReplayHeader& header, const std::vector<uint8_t>& file) { Keep(header, file); });
+    : folder_(std::move(folder)), recorder_(recorder) {
+  recorder.OnGameEnded([this](const ReplayHeader& header, std::vector<uint8_t> rawBody) {
+    Keep(header, std::move(rawBody));
+  });
 }
 
 ReplayKeeper::~ReplayKeeper() {
@@ -21,10 +22,11 @@ ReplayKeeper::~ReplayKeeper() {
 
 std::optional<std::string> ReplayKeeper::Finish() {
   if (writer_.joinable()) writer_.join();
+  if (!problem_) problem_ = recorder_.Problem();
   return problem_;
 }
 
-void ReplayKeeper::Keep(const ReplayHeader& header, const std::vector<uint8_t>& file) {
+void ReplayKeeper::Keep(const ReplayHeader& header, std::vector<uint8_t> rawBody) {
   if (writer_.joinable()) writer_.join();
   if (folder_.empty()) {
     if (!problem_) problem_ = "there is no home folder to keep them in";
@@ -34,7 +36,8 @@ void ReplayKeeper::Keep(const ReplayHeader& header, const std::vector<uint8_t>& 
   // written into the store file meanwhile.
   std::vector<HighScoreEntry> table(Stored.Entries.begin(), Stored.Entries.end());
   const std::filesystem::path storePath = StoreFilePath();
-  writer_ = std::thread([this, header, file, table, storePath]() mutable {
+  // Compressing and writing (flushed to disk) happen on this thread, not in the game's.
+  writer_ = std::thread([this, header, rawBody = std::move(rawBody), table, storePath]() mutable {
     // Read without the store's own reader, which keeps its status where the game reads it.
     const StoreSnapshot snapshot = SnapshotStoreFile(storePath.string());
     const auto& bytes = snapshot.Bytes;
@@ -51,6 +54,7 @@ void ReplayKeeper::Keep(const ReplayHeader& header, const std::vector<uint8_t>& 
       }
     }
     try {
+      const std::vector<uint8_t> file = ReplayFileBytes(header, rawBody);
       if (const auto problem = KeepGameReplay(folder_, header, file, table); problem && !problem_) {
         problem_ = problem;
       }

@@ -26,11 +26,12 @@ class ReplayKeeper {
   std::optional<std::string> Finish();
 
  private:
-  void Keep(const ReplayHeader& header, const std::vector<uint8_t>& file);
+  void Keep(const ReplayHeader& header, std::vector<uint8_t> rawBody);
 
   std::filesystem::path folder_;
   std::thread writer_;
   std::optional<std::string> problem_;
+  RecordingHost& recorder_;
 };
 
 }  // namespace korvanex

@@ -159,6 +159,7 @@ void CheckReplayOptions(const cxxopts::ParseResult& result, RunnerOptions& optio
     throw OptionError("--replays needs --verify-table");
   }
   refuse("speaker-log", "replay", "the replay's sound is not logged");
+  refuse("until-tick", "verify", "a replay is verified at its end");
 }
 
 }  // namespace

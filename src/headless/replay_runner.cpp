@@ -80,10 +80,15 @@ struct PlaybackOutcome {
 
 // Plays the replay to its end on no screen at all, as fast as the program runs.
 PlaybackOutcome Play(const Replay& replay, PendingOutputs* outputs, StateTraceWriter* trace,
-                     StateTraceReference* reference) {
+                     StateTraceReference* reference, std::optional<int64_t> untilTick = {}) {
   PlaybackOutcome outcome;
   const PlaybackStore store(replay.Body.Store);
   PlaybackHost host(replay.Body, {});
+  if (untilTick) {
+    host.OnWait([untilTick](int64_t tick) {
+      if (tick >= *untilTick) throw PlaybackOver{};
+    });
+  }
   if (outputs) host.OnWait([outputs](int64_t tick) { outputs->TakeDue(tick); });
   if (trace) host.OnWait([trace](int64_t tick) { trace->At(tick); });
   if (reference) host.OnWait([reference](int64_t tick) { reference->At(tick); });
@@ -154,7 +159,7 @@ int RunReplay(const RunnerOptions& options) {
   PlaybackOutcome outcome;
   try {
     outcome = Play(replay, &outputs, options.StateTrace ? &trace : nullptr,
-                   reference ? &*reference : nullptr);
+                   reference ? &*reference : nullptr, options.UntilTick);
   } catch (const ReplayError& error) {
     std::cerr << RunnerName << options.Replay->string() << ": " << error.what() << '\n';
     return BadInputStatus;
