@@ -46,6 +46,30 @@ double Normalised(double angle) {
   return angle;
 }
 
+// The object of player c's list nearest to the ship; `near` counts those within 85 pixels.
+const SpaceObject* Nearest(const ShipRecord& ship, int c, int* near = nullptr) {
+  const SpaceObject* nearest = nullptr;
+  double best = 1e18;
+  for (const SpaceObject* o = ObjectHead[c]; o != nullptr; o = o->Next) {
+    const double dx = static_cast<double>(o->X) - ship.X;
+    const double dy = static_cast<double>(o->Y) - ship.Y;
+    const double d = dx * dx + dy * dy;
+    if (near && d < 85.0 * 85.0) ++*near;
+    if (d < best) {
+      best = d;
+      nearest = o;
+    }
+  }
+  return nearest;
+}
+
+// How far the ship must turn to point at the object, in radians from -pi to pi.
+double TurnTo(const ShipRecord& ship, const SpaceObject& o) {
+  const double dx = static_cast<double>(o.X) - ship.X;
+  const double dy = static_cast<double>(o.Y) - ship.Y;
+  return Normalised(std::atan2(dx, -dy) - static_cast<double>(ship.Heading));
+}
+
 class Bot {
  public:
   Bot(VirtualHost& host, const Golden& golden) : host_(host), golden_(golden) {}
@@ -114,28 +138,15 @@ class Bot {
       if (tick % 30 == 0 && GameMode() >= 2) Press(Key::Enter);
       return;
     }
-    const SpaceObject* target = nullptr;
-    double best = 1e18;
     int near = 0;
-    for (const SpaceObject* o = ObjectHead[c]; o != nullptr; o = o->Next) {
-      const double dx = static_cast<double>(o->X) - ship.X;
-      const double dy = static_cast<double>(o->Y) - ship.Y;
-      const double d = dx * dx + dy * dy;
-      if (d < 85.0 * 85.0) ++near;
-      if (d < best) {
-        best = d;
-        target = o;
-      }
-    }
+    const SpaceObject* target = Nearest(ship, c, &near);
     if (near >= 3 && Game.BombReady[c] && Game.Level[c] >= 2) {
       Press(Key::KpPlus);
       bombPressed_ = true;
       return;
     }
     if (!target) return;
-    const double dx = static_cast<double>(target->X) - ship.X;
-    const double dy = static_cast<double>(target->Y) - ship.Y;
-    const double diff = Normalised(std::atan2(dx, -dy) - static_cast<double>(ship.Heading));
+    const double diff = TurnTo(ship, *target);
     if (diff > TurnStep / 2) {
       Press(Key::Kp6);
     } else if (diff < -TurnStep / 2) {
@@ -152,20 +163,9 @@ class Bot {
       const int index = ships == 2 ? s : Game.CurrentPlayer;
       const ShipRecord& ship = Ships[index];
       if (ship.Energy <= 0) continue;
-      const SpaceObject* target = nullptr;
-      double best = 1e18;
-      for (const SpaceObject* o = ObjectHead[Game.CurrentPlayer]; o != nullptr; o = o->Next) {
-        const double dx = static_cast<double>(o->X) - ship.X;
-        const double dy = static_cast<double>(o->Y) - ship.Y;
-        if (dx * dx + dy * dy < best) {
-          best = dx * dx + dy * dy;
-          target = o;
-        }
-      }
+      const SpaceObject* target = Nearest(ship, Game.CurrentPlayer);
       if (!target) continue;
-      const double diff = Normalised(std::atan2(static_cast<double>(target->X) - ship.X,
-                                                -(static_cast<double>(target->Y) - ship.Y)) -
-                                     static_cast<double>(ship.Heading));
+      const double diff = TurnTo(ship, *target);
       const bool first = index == 0;
       if (diff > TurnStep / 2) {
         Press(first ? Key::Kp6 : Key::Kp3);

@@ -107,11 +107,6 @@ ReplayEntry ParseEntry(std::string_view text) {
   return entry;
 }
 
-std::string PairText(const std::array<int, 2>& values, int players) {
-  return players == 2 ? std::to_string(values[0]) + " " + std::to_string(values[1])
-                      : std::to_string(values[0]);
-}
-
 struct SplitFile {
   ReplayHeader Header;
   uint64_t BodyLength = 0;
@@ -228,6 +223,17 @@ SplitFile SplitReplay(std::span<const uint8_t> bytes) {
 
 }  // namespace
 
+std::string PlayerValuesText(const std::array<int, 2>& values, int players) {
+  return players == 2 ? std::to_string(values[0]) + " " + std::to_string(values[1])
+                      : std::to_string(values[0]);
+}
+
+std::string StateHashText(uint64_t hash) {
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+  return text;
+}
+
 std::string ArrangementName(int arrangement) {
   switch (arrangement) {
     case 1:
@@ -253,9 +259,6 @@ std::vector<uint8_t> ReplayFileBytes(const ReplayHeader& header, std::span<const
       static_cast<uint32_t>(crc32(0, packed.data(), static_cast<uInt>(packed.size())));
   char crcText[9];
   std::snprintf(crcText, sizeof crcText, "%08x", crc);
-  char hashText[17];
-  std::snprintf(hashText, sizeof hashText, "%016llx",
-                static_cast<unsigned long long>(header.StateHash));
 
   std::string text(FirstLine);
   text += "format: " + std::to_string(header.Format) + "\n";
@@ -263,8 +266,8 @@ std::vector<uint8_t> ReplayFileBytes(const ReplayHeader& header, std::span<const
   if (!header.Recorded.empty()) text += "recorded: " + header.Recorded + "\n";
   text += "arrangement: " + ArrangementName(header.Arrangement) + "\n";
   text += "start level: " + std::to_string(header.StartLevel) + "\n";
-  text += "points: " + PairText(header.Points, header.Players) + "\n";
-  text += "level: " + PairText(header.Levels, header.Players) + "\n";
+  text += "points: " + PlayerValuesText(header.Points, header.Players) + "\n";
+  text += "level: " + PlayerValuesText(header.Levels, header.Players) + "\n";
   std::string names;
   for (const ReplayEntry& entry : header.Entries) {
     if (!names.empty()) names += ", ";
@@ -272,7 +275,7 @@ std::vector<uint8_t> ReplayFileBytes(const ReplayHeader& header, std::span<const
   }
   text += "name: " + names + "\n";
   for (const ReplayEntry& entry : header.Entries) text += "entry: " + EntryLine(entry) + "\n";
-  text += std::string("state hash: ") + hashText + "\n";
+  text += "state hash: " + StateHashText(header.StateHash) + "\n";
   text += "game: " + std::to_string(header.Game) + "\n";
   text += "body: " + std::to_string(packed.size()) + " " + std::to_string(rawBody.size()) + " " +
           crcText + "\n\n";

@@ -53,6 +53,10 @@ struct Replay {
 
 // The arrangement's name as the title screen shows it: "1", "2", "1 +1", "1 -1".
 std::string ArrangementName(int arrangement);
+// Points or levels as the header writes them: one number, or two for two players.
+std::string PlayerValuesText(const std::array<int, 2>& values, int players);
+// The state hash as 16 hex digits.
+std::string StateHashText(uint64_t hash);
 
 // The whole file for a header and the body's bytes.
 std::vector<uint8_t> ReplayFileBytes(const ReplayHeader& header, std::span<const uint8_t> rawBody);

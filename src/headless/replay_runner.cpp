@@ -27,17 +27,6 @@ namespace {
 
 constexpr std::string_view RunnerName = "korvanex-headless: ";
 
-std::string HashText(uint64_t hash) {
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-  return text;
-}
-
-std::string PairText(const std::array<int, 2>& values, int players) {
-  return players == 2 ? std::to_string(values[0]) + " " + std::to_string(values[1])
-                      : std::to_string(values[0]);
-}
-
 // What a played replay came to, and how it differs from its header.
 struct PlaybackOutcome {
   ReplayHeader Played;
@@ -62,16 +51,16 @@ struct PlaybackOutcome {
       differences.push_back("tick " + std::to_string(Divergence->Tick) + ": " + Divergence->What);
     }
     if (Played.Points != header.Points) {
-      differences.push_back("points " + PairText(Played.Points, header.Players) +
-                            ", the header says " + PairText(header.Points, header.Players));
+      differences.push_back("points " + PlayerValuesText(Played.Points, header.Players) +
+                            ", the header says " + PlayerValuesText(header.Points, header.Players));
     }
     if (Played.Levels != header.Levels) {
-      differences.push_back("level " + PairText(Played.Levels, header.Players) +
-                            ", the header says " + PairText(header.Levels, header.Players));
+      differences.push_back("level " + PlayerValuesText(Played.Levels, header.Players) +
+                            ", the header says " + PlayerValuesText(header.Levels, header.Players));
     }
     if (Played.StateHash != header.StateHash) {
-      differences.push_back("state hash " + HashText(Played.StateHash) + ", the header says " +
-                            HashText(header.StateHash));
+      differences.push_back("state hash " + StateHashText(Played.StateHash) + ", the header says " +
+                            StateHashText(header.StateHash));
     }
     if (differences.empty()) return std::nullopt;
     return differences.front();
@@ -178,9 +167,9 @@ int RunReplay(const RunnerOptions& options) {
     return 1;
   }
   std::cout << options.Replay->string() << ": verified (points "
-            << PairText(replay.Header.Points, replay.Header.Players) << ", level "
-            << PairText(replay.Header.Levels, replay.Header.Players) << ", state hash "
-            << HashText(replay.Header.StateHash) << ")\n";
+            << PlayerValuesText(replay.Header.Points, replay.Header.Players) << ", level "
+            << PlayerValuesText(replay.Header.Levels, replay.Header.Players) << ", state hash "
+            << StateHashText(replay.Header.StateHash) << ")\n";
   return 0;
 }
 
