@@ -243,7 +243,8 @@ TEST(ReplayPlayback, TheRecordedStoreFileIsUsedAndTheRealOneLeftAlone) {
   StoredBlock block = InitialStoredBlock();
   block.Entries[0].Points = 30000;  // a table of its own...
   block.GameMode = 0;
-  WriteBytes(storePath, {StoreFileBytes(block).begin(), StoreFileBytes(block).end()});
+  const auto blockFile = StoreFileBytes(block);
+  WriteBytes(storePath, {blockFile.begin(), blockFile.end()});
   {
     // ...sealed by the reset-free check so the run accepts it.
     ResetAllState();

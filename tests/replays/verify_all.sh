@@ -20,4 +20,8 @@ if ((count == 0)); then
   exit 1
 fi
 echo "$((count - failed)) of $count golden replays verified"
+if ((failed > 0)); then
+  echo "A change of the game's behaviour: if it is intended, record them again as"
+  echo "tests/replays/README.md says (build/test/golden_replays tests/replays) and say why."
+fi
 ((failed == 0))
