@@ -129,7 +129,7 @@ TEST_P(ArrangementTest, PauseAndAbandonUntilTheGameIsOver) {
 }
 
 TEST_P(ArrangementTest, GameOverWhenEveryShipIsLost) {
-  host_.OnWait([this](int64_t tick) {
+  host_.OnWait([](int64_t tick) {
     if (tick > 60 && tick % 10 == 0) RamShips();
   });
   ASSERT_TRUE(PlayGameUntil(GameTimeLimit));

@@ -100,7 +100,7 @@ TEST_F(StateDumpTest, FloatingNumberAndSound) {
   const auto dump = StateDump(0);
   EXPECT_EQ(dump["FloatingNumber"]["Value"], -1);
   EXPECT_EQ(dump["FloatingNumber"]["Colour"], 14);
-  EXPECT_EQ(dump["Sound"]["CurrentSound"], nlohmann::json::array({10, 20, 255}));
+  EXPECT_EQ(dump["Sound"]["CurrentSound"], nlohmann::ordered_json::array({10, 20, 255}));
   EXPECT_EQ(dump["Sound"]["SoundStep"], 2);
 }
 

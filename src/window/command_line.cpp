@@ -1,7 +1,9 @@
 // Parsing the window program's options with cxxopts, each value checked before anything opens.
 // The option parser's regular expressions make g++ 12 warn falsely about std::function members
-// under the sanitizers; the warning is off for this file only.
+// under the sanitizers; the warning is off for this file only (clang has no such warning).
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 #include "window/command_line.h"
 

@@ -209,8 +209,14 @@ class PictureScaler {
   // row mixing two picture rows mixes the window rows that show them when they lie beside it.
   PictureRect DrawArea(const uint8_t* picture, int x0, int x1, int y0, int y1,
                        const Target& target) {
-    const auto [left, right] = TargetSpan(columns_, x0, x1);
-    const auto [top, bottom] = TargetSpan(rows_, y0, y1);
+    // Plain names, not structured bindings: the lambdas below capture them (C++20 allows that,
+    // clang 14 does not yet).
+    const auto columns = TargetSpan(columns_, x0, x1);
+    const auto rows = TargetSpan(rows_, y0, y1);
+    const int left = columns.first;
+    const int right = columns.second;
+    const int top = rows.first;
+    const int bottom = rows.second;
     const auto width = static_cast<size_t>(right - left);
     if (width == 0) return {};
     auto rowAt = [&](int y) {

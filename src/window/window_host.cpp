@@ -120,7 +120,10 @@ bool WindowHost::SleepUntil(int64_t deadlineMicros) {
   const int timeoutMs = static_cast<int>((deadlineMicros - now + 999) / 1000);
   SDL_Event event;
   if (SDL_WaitEventTimeout(&event, timeoutMs) == 0) return false;
-  return HandleEvent(event) | PumpEvents();
+  // Both run: the events still queued behind this one are taken too.
+  const bool handled = HandleEvent(event);
+  const bool pumped = PumpEvents();
+  return handled || pumped;
 }
 
 int64_t WindowHost::NextDuty(int64_t nowMicros) const {
