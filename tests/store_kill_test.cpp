@@ -71,18 +71,21 @@ TEST(StoreKill, AKillAtAnyCallOfAStoreWriteLosesNothing) {
   for (const Case& c : cases) {
     for (const std::string& call : WriteCalls) {
       bool completed = false;
-      for (int when = 1; when <= 200 && !completed; ++when) {
+      for (int when = 1; when <= 400 && !completed; ++when) {
         ScratchFolder folder;
         WriteText(folder / "t.txt", "5 press a\n40 press t\n60 press esc\n");
         WriteText(folder / "next.txt", "5 press a\n20 press esc\n");
         if (!c.before.empty()) WriteBytes(folder / "store.dat", c.before);
         const std::string label =
             std::string(c.what) + ", " + call + " number " + std::to_string(when) + " killed";
-        const int status =
-            RunIn(folder.Path(), "strace -f -o /dev/null -e trace=" + call + " -e inject=" + call +
+        // LeakSanitizer cannot work under ptrace (the sanitizer build runs this test too).
+        const int status = RunIn(folder.Path(),
+                                 "ASAN_OPTIONS=detect_leaks=0 strace -f -o /dev/null"
+                                 " -e trace=" +
+                                     call + " -e inject=" + call +
                                      ":signal=KILL:when=" + std::to_string(when) + " " + runner +
-                                     " --script t.txt --store store.dat --until-tick 400"
-                                     " 2>/dev/null");
+                                     " --script t.txt --store store.dat"
+                                     " --until-tick 400 2>/dev/null");
         ASSERT_TRUE(status == 0 || status == 128 + SIGKILL) << label << ": status " << status;
         completed = status == 0;
         if (std::filesystem::exists(folder / "store.dat")) {
@@ -100,7 +103,7 @@ TEST(StoreKill, AKillAtAnyCallOfAStoreWriteLosesNothing) {
                   0)
             << label;
       }
-      EXPECT_TRUE(completed) << c.what << ": " << call << " still killed after 200 calls";
+      EXPECT_TRUE(completed) << c.what << ": " << call << " still killed after 400 calls";
     }
   }
 }
