@@ -491,6 +491,32 @@ TEST_F(RunnerBinaryTest, OutputsThroughLinksFifosAndDevices) {
   EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
 }
 
+// The real runner as a player without privileges (setpriv drops to nobody when the tests run as
+// the superuser): a store file it may write but not read is never replaced, and standard error
+// names the file and the reason before the German line.
+TEST_F(RunnerBinaryTest, AStoreThePlayerCannotReadIsLeftAloneAndNamed) {
+  const bool root = ::geteuid() == 0;
+  ::chmod(folder_.c_str(), 0777);
+  // A copy of the runner the unprivileged user can reach wherever the build lies.
+  std::filesystem::copy_file(KORVANEX_HEADLESS_BINARY, File("korvanex-headless"));
+  ASSERT_TRUE(WriteWholeStoreFile(File("store.dat"), InitialStoredBlock()));
+  const std::string before = ReadFile("store.dat");
+  ASSERT_EQ(::chmod(File("store.dat").c_str(), root ? 0622 : 0222), 0);
+  WriteFile("keys.txt", "5 press a\n40 press t\n60 press esc\n");  // T: a change to write
+  ::chmod(File("keys.txt").c_str(), 0644);
+  const std::string drop = root ? "setpriv --reuid=nobody --regid=nogroup --clear-groups " : "";
+  const std::string command = "cd '" + folder_.string() + "' && " + drop +
+                              "./korvanex-headless --store store.dat --script keys.txt"
+                              " 2>stderr.out >stdout.out";
+  const int status = std::system(command.c_str());
+  ::chmod(File("store.dat").c_str(), 0644);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(Errors(),
+            "korvanex: store.dat: Permission denied\nHighscore verloren da Schreibschutz\n");
+  EXPECT_EQ(ReadFile("store.dat"), before);
+}
+
 TEST_F(RunnerBinaryTest, ExitLinesGoToStandardErrorWithTheProgramsStatus) {
   StoredBlock broken = InitialStoredBlock();
   broken.Checksum += 1;

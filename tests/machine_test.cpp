@@ -301,6 +301,31 @@ TEST_F(Machine, TextOperationsReachTheTextScreenAndExitLinesTheHost) {
   EXPECT_EQ(today.Day, 21);
 }
 
+// A window keeps the exit lines readable for a while: on a cleared screen, from the top left, not
+// among the intro's leftovers at the cursor. Nothing changes when there was no exit line.
+TEST_F(Machine, ExitLinesShownAloneFromTheTopLeft) {
+  FakeHost host;
+  Use(host);
+  GotoXY(1, 25);
+  WriteText("Korvanex Versio");  // the intro's notice
+  ShowExitLinesAlone();
+  EXPECT_EQ(Text().Cell(1, 25).Character, 'K');
+  GotoXY(1, 25);
+  WriteExitLine("Highscore verloren da Schreibschutz");
+  WriteExitLine("zweite Zeile");
+  ShowExitLinesAlone();
+  const auto row = [](int r) {
+    std::string text;
+    for (int c = 1; c <= 80; ++c) text += static_cast<char>(Text().Cell(c, r).Character);
+    return text;
+  };
+  EXPECT_EQ(row(1).substr(0, 36), "Highscore verloren da Schreibschutz ");
+  EXPECT_EQ(row(2).substr(0, 13), "zweite Zeile ");
+  EXPECT_EQ(row(25), std::string(80, ' '));
+  EXPECT_EQ(Text().CursorRow(), 3);
+  EXPECT_EQ(host.exitMessages.size(), 2u);  // the host heard each once
+}
+
 TEST_F(Machine, WithoutAHostNothingWaitsOrSounds) {
   DetachHost();
   EXPECT_EQ(TickCount(), 0u);
