@@ -35,6 +35,16 @@ OutputTarget TargetKind(const std::filesystem::path& target, std::string& why) {
   return OutputTarget::Refused;
 }
 
+// The file the output's links lead to and what stands there; the problem when it is refused.
+std::optional<std::string> Resolve(const std::filesystem::path& file, std::filesystem::path& target,
+                                   OutputTarget& kind) {
+  if (const auto error = FollowLinks(file, target)) return Named(file, error->Message());
+  std::string why;
+  kind = TargetKind(target, why);
+  if (kind == OutputTarget::Refused) return Named(file, why);
+  return std::nullopt;
+}
+
 std::optional<std::string> WriteThrough(const std::filesystem::path& target,
                                         std::span<const uint8_t> bytes) {
   const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
@@ -59,11 +69,10 @@ std::optional<std::string> WriteThrough(const std::filesystem::path& target,
 std::optional<std::string> CheckOutputWritable(const std::filesystem::path& file) {
   if (file.empty() || !file.has_filename()) return Named(file, "not a file name");
   std::filesystem::path target;
-  if (const auto error = FollowLinks(file, target)) return Named(file, error->Message());
-  std::string why;
-  switch (TargetKind(target, why)) {
-    case OutputTarget::Refused:
-      return Named(file, why);
+  OutputTarget kind{};
+  if (auto problem = Resolve(file, target, kind)) return problem;
+  switch (kind) {
+    case OutputTarget::Refused:  // said by Resolve
     case OutputTarget::WrittenThrough:
       if (::access(target.c_str(), W_OK) != 0) return Named(file, std::strerror(errno));
       return std::nullopt;
@@ -90,11 +99,10 @@ std::optional<std::string> CheckOutputWritable(const std::filesystem::path& file
 std::optional<std::string> WriteOutputFile(const std::filesystem::path& file,
                                            std::span<const uint8_t> bytes) {
   std::filesystem::path target;
-  if (const auto error = FollowLinks(file, target)) return Named(file, error->Message());
-  std::string why;
-  switch (TargetKind(target, why)) {
-    case OutputTarget::Refused:
-      return Named(file, why);
+  OutputTarget kind{};
+  if (auto problem = Resolve(file, target, kind)) return problem;
+  switch (kind) {
+    case OutputTarget::Refused:  // said by Resolve
     case OutputTarget::WrittenThrough:
       return WriteThrough(target, bytes);
     case OutputTarget::Regular:

@@ -1,16 +1,13 @@
 // Parsing input scripts: ticks, actions and arguments, with a clear message for a bad line.
 #include "headless/script.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <optional>
 
 #include "headless/key_names.h"
+#include "store/atomic_file.h"
 
 namespace korvanex {
 namespace {
@@ -94,40 +91,14 @@ ScriptEvent ParseLine(std::string_view line) {
 }  // namespace
 
 std::string ReadScriptFile(const std::filesystem::path& file) {
-  const auto fail = [&file](std::string_view why) {
-    return ScriptError("cannot read '" + file.string() + "': " + std::string(why));
-  };
-  // Not blocking on a FIFO: it is refused after the look at what was opened.
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) throw fail(std::strerror(errno));
-  struct stat status {};
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    ::close(fd);
-    throw fail(S_ISDIR(status.st_mode) ? "it is a folder" : "not a regular file");
+  std::vector<uint8_t> bytes;
+  if (const auto error = ReadWholeFile(file, bytes, LargestScriptBytes)) {
+    const std::string why = error->Number == EFBIG  ? "larger than 16 MB"
+                            : error->Reason.empty() ? std::strerror(error->Number)
+                                                    : error->Reason;
+    throw ScriptError("cannot read '" + file.string() + "': " + why);
   }
-  if (static_cast<uint64_t>(status.st_size) > LargestScriptBytes) {
-    ::close(fd);
-    throw fail("larger than 16 MB");
-  }
-  std::string text;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int error = errno;
-      ::close(fd);
-      throw fail(std::strerror(error));
-    }
-    if (n == 0) break;
-    text.append(buffer, static_cast<size_t>(n));
-    if (text.size() > LargestScriptBytes) {  // it grew while we read it
-      ::close(fd);
-      throw fail("larger than 16 MB");
-    }
-  }
-  ::close(fd);
-  return text;
+  return {bytes.begin(), bytes.end()};
 }
 
 std::vector<ScriptEvent> ParseScript(std::string_view text, std::string_view fileName) {

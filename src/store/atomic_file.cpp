@@ -129,6 +129,37 @@ std::optional<FileError> FollowLinks(const std::filesystem::path& path,
   return Failed(path, FileError::Step::Resolve, ELOOP);
 }
 
+std::optional<FileError> ReadWholeFile(const std::filesystem::path& path,
+                                       std::vector<uint8_t>& bytes, uint64_t largest) {
+  bytes.clear();
+  const auto failed = [&path](int number, std::string reason = {}) {
+    return FileError{path, number, std::move(reason), FileError::Step::Resolve};
+  };
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return failed(errno);
+  struct stat status {};
+  std::optional<FileError> error;
+  if (::fstat(fd, &status) != 0) {
+    error = failed(errno);
+  } else if (!S_ISREG(status.st_mode)) {
+    error = failed(0, S_ISDIR(status.st_mode) ? "it is a folder" : "not a regular file");
+  } else if (static_cast<uint64_t>(status.st_size) > largest) {
+    error = failed(EFBIG);
+  }
+  uint8_t buffer[65536];
+  while (!error) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error = failed(errno);
+    if (n <= 0) break;
+    bytes.insert(bytes.end(), buffer, buffer + n);
+    if (bytes.size() > largest) error = failed(EFBIG);  // it grew while it was read
+  }
+  ::close(fd);
+  if (error) bytes.clear();
+  return error;
+}
+
 std::optional<FileError> WriteFileAtomically(const std::filesystem::path& path,
                                              std::span<const uint8_t> bytes,
                                              const AtomicWriteOptions& options) {

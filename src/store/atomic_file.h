@@ -1,4 +1,5 @@
-// Replacing a file's whole contents so that a crash at any moment leaves the old or the new file.
+// Whole files: read in one piece, and replaced so that a crash at any moment leaves the old or the
+// new file.
 #pragma once
 
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace korvanex {
 
@@ -44,6 +46,11 @@ struct AtomicWriteOptions {
 std::optional<FileError> WriteFileAtomically(const std::filesystem::path& path,
                                              std::span<const uint8_t> bytes,
                                              const AtomicWriteOptions& options = {});
+
+// A regular file's whole contents (following links, never blocking on a FIFO); an error for
+// anything else, for a read that fails, and (EFBIG) for a file larger than `largest` bytes.
+std::optional<FileError> ReadWholeFile(const std::filesystem::path& path,
+                                       std::vector<uint8_t>& bytes, uint64_t largest = UINT64_MAX);
 
 // The file a path names once symbolic links are followed (the path itself when it is none); the
 // last link's target need not exist. ELOOP after 40 links.

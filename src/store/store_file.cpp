@@ -158,32 +158,6 @@ StoreFileView ReadStoreFile(const std::filesystem::path& path) {
   return view;
 }
 
-std::optional<FileError> ReadWholeFile(const std::filesystem::path& path,
-                                       std::vector<uint8_t>& bytes) {
-  bytes.clear();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return FileError{path, errno, {}, FileError::Step::Resolve};
-  struct stat status {};
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    ::close(fd);
-    return FileError{path, 0, "not a regular file", FileError::Step::Resolve};
-  }
-  uint8_t buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int error = errno;
-      ::close(fd);
-      return FileError{path, error, {}, FileError::Step::Resolve};
-    }
-    if (n == 0) break;
-    bytes.insert(bytes.end(), buffer, buffer + n);
-  }
-  ::close(fd);
-  return std::nullopt;
-}
-
 bool WriteWholeStoreFile(const std::filesystem::path& path, const StoredBlock& block) {
   const auto bytes = StoreFileBytes(block);
   AtomicWriteOptions options;

@@ -38,9 +38,6 @@ struct StoreFileView {
 // lies within the 350 bytes of a block that starts at an earlier marker, that block is the one:
 // its own bytes (a game mode of 3 before F4 AD 91, say) formed the later marker.
 StoreFileView ReadStoreFile(const std::filesystem::path& path);
-// The file's whole contents; nullopt with errno's reason when they cannot be read.
-std::optional<FileError> ReadWholeFile(const std::filesystem::path& path,
-                                       std::vector<uint8_t>& bytes);
 
 // Writes a whole new store file holding the block (creating its folder), atomically and flushed
 // to disk; false when that fails.
