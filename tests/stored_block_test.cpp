@@ -582,6 +582,22 @@ TEST(StoredBlockPermissions, AnUnreadableFileIsLeftAloneWhenNothingChanged) {
   EXPECT_EQ(ReadBytes(file), std::vector<uint8_t>(bytes.begin(), bytes.end()));
 }
 
+// A store file that is a link to the real one (kept in a synchronised folder, say): the link stays,
+// the file it leads to gets the new table, its lock file lies beside it.
+TEST_F(StoredBlockTest, AStoreFileThatIsALinkStaysOne) {
+  const auto real = folder_ / "elsewhere" / "table.dat";
+  ASSERT_TRUE(WriteWholeStoreFile(real, InitialStoredBlock()));
+  std::filesystem::create_directories(file_.parent_path());
+  std::filesystem::create_symlink("../elsewhere/table.dat", file_);
+  ASSERT_TRUE(CheckStoredBlock(false));
+  Stored.Entries[0].Points = 15000;
+  ASSERT_TRUE(CheckStoredBlock(true));
+  EXPECT_FALSE(WroteProtectedLine());
+  EXPECT_TRUE(std::filesystem::is_symlink(file_));
+  EXPECT_EQ(StoredBlock::FromBytes(*ReadStoreFile(real).Block).Entries[0].Points, 15000);
+  EXPECT_TRUE(std::filesystem::exists(folder_ / "elsewhere" / "table.dat.lock"));
+}
+
 TEST_F(StoredBlockTest, ASpecialFileInPlaceOfTheStoreFile) {
   // A pipe cannot be read as a store file nor written without a reader: never a hang.
   std::filesystem::create_directories(file_.parent_path());
