@@ -36,6 +36,11 @@ GameSettings With(void (*change)(GameSettings&)) {
   return settings;
 }
 
+// Test names show the case's name, not its bytes.
+void PrintTo(const LineCase& line, std::ostream* out) {
+  *out << line.Name;
+}
+
 class ConfigLine : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(ConfigLine, SetsTheSettingOrReportsTheLineOnce) {

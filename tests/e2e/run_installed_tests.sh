@@ -16,7 +16,8 @@ status=$?
 [[ $status == 0 ]] && pass "lintian: no errors" || fail "lintian: $(cat "$work/lintian.txt")"
 grep -E "^[EW]:" "$work/lintian.txt" | sed 's/^/  lintian: /'
 
-if ! DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$package" >"$work/apt.txt" 2>&1; then
+# --reinstall: a package of the same version left by an earlier run is replaced by this one.
+if ! DEBIAN_FRONTEND=noninteractive apt-get install --reinstall -y -qq "$package" >"$work/apt.txt" 2>&1; then
   fail "apt install $(basename "$package"): $(cat "$work/apt.txt")"
   exit 1
 fi
