@@ -25,6 +25,7 @@ case ${1:-} in
       dpkg-dev file                                     # the Debian package
       libgtest-dev                                      # unit tests
       xvfb xdotool x11-utils libx11-dev openbox         # the window's end-to-end test
+      x11-xkb-utils x11-xserver-utils                   # its keyboard layouts and key repeat
       man-db desktop-file-utils appstream lintian       # checks of the installed files
       strace                                            # killing the store's writes
       clang                                             # the second compiler CI builds with

@@ -102,6 +102,18 @@ TEST_F(WindowKeyInput, ShiftedTopRowDigitsAreGermanWhateverTheLayout) {
   EXPECT_EQ(Drain(), (std::vector<uint8_t>{'!', '"', 0x15, '2'}));
 }
 
+TEST_F(WindowKeyInput, TheDigitRowGivesDigitsByPositionOnAFrenchLayout) {
+  PressTyped(Key::Digit1, "&");
+  PressTyped(Key::Digit2, "\x82");  // "é"
+  PressTyped(Key::Digit3, "\"");
+  PressTyped(Key::Digit0, "\x85");  // "à"
+  input.Press(Key::LeftShift);
+  PressTyped(Key::Digit4, "4");  // a French layout's digits come with Shift
+  PressTyped(Key::Digit2, "2");  // and Shift with 2 stays the German double quote
+  input.Release(Key::LeftShift);
+  EXPECT_EQ(Drain(), (std::vector<uint8_t>{'1', '2', '3', '0', '4', '"'}));
+}
+
 TEST_F(WindowKeyInput, CtrlAndAltCombinationsDropTheDesktopsText) {
   input.Press(Key::LeftCtrl);
   PressTyped(Key::A, "a");

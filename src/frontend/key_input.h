@@ -28,7 +28,7 @@ class KeyInput {
     bool delivered = Flush();
     swallowText_ = false;
     if (key == Key::None) return delivered;
-    if (!TakesLayoutCharacter(key) || CtrlOrAltHeld()) {
+    if (!TakesLayoutCharacter(key) || CtrlOrAltHeld() || DigitWithoutShift(key)) {
       // The desktop may type a digit for a keypad key: that is the model's business.
       KeyDown(key, std::nullopt);
       swallowText_ = true;
@@ -136,6 +136,13 @@ class KeyInput {
   void KeyDown(Key key, std::optional<uint8_t> typed) {
     model_.KeyDown(key, typed);
     repeat_.Pressed(key, typed);
+  }
+
+  // The digit row gives its digits by position on every layout (a French one types "&" and
+  // accents there without Shift): they start levels and steer the second player.
+  bool DigitWithoutShift(Key key) const {
+    return key >= Key::Digit1 && key <= Key::Digit0 &&
+           (model_.Flags() & (FlagLeftShift | FlagRightShift)) == 0;
   }
 
   bool CtrlOrAltHeld() const {

@@ -62,6 +62,8 @@ class WindowHost : public Host {
   // The window lost the keyboard or was minimised; got the keyboard back (window_input.cpp).
   bool LoseKeyboard();
   void RegainKeyboard();
+  // F12 or PrintScreen: the screen as drawn into the pictures folder.
+  void TakeScreenshot();
   void BeginClosing();
   bool KeepBossKeyHeld();
   void ApplyDesktopLocksOnce();

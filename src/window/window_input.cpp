@@ -1,12 +1,15 @@
-// The window's events: keys into the keyboard model, fullscreen keys, closing, uncovering, focus.
+// The window's events: keys into the keyboard model, fullscreen and screenshot keys, closing,
+// focus.
 #include <SDL.h>
 
+#include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
 #include "frontend/focus_change.h"
-
 #include "frontend/key_map.h"
+#include "frontend/screenshot.h"
 #include "shell/cp437.h"
 #include "shell/machine.h"
 #include "window/window_host.h"
@@ -103,6 +106,19 @@ bool WindowHost::HandleEvent(const SDL_Event& event) {
   }
 }
 
+void WindowHost::TakeScreenshot() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const std::filesystem::path folder = ScreenshotFolder();
+  if (const auto file = SaveScreenshot(folder, local)) {
+    std::printf("korvanex: screenshot %s\n", file->c_str());
+    std::fflush(stdout);
+  } else {
+    std::fprintf(stderr, "korvanex: cannot save a screenshot in '%s'\n", folder.c_str());
+  }
+}
+
 bool WindowHost::LoseKeyboard() {
   if (closing_) return false;
   keys_.FlushPending();
@@ -133,6 +149,11 @@ bool WindowHost::HandleKey(const SDL_Event& event) {
   const SDL_Scancode scancode = event.key.keysym.scancode;
   // A press counts from now for the repeat; the desktop's own repeats are dropped.
   repeat_.DeliverDue(Keyboard(), NowMicros());
+  // F12 and PrintScreen save the screen and never reach the game.
+  if (scancode == SDL_SCANCODE_F12 || scancode == SDL_SCANCODE_PRINTSCREEN) {
+    if (down && !event.key.repeat) TakeScreenshot();
+    return false;
+  }
   // F11 and Alt+Enter switch fullscreen and never reach the game.
   if (scancode == SDL_SCANCODE_F11) {
     if (down && !event.key.repeat) presenter_->ToggleFullscreen();

@@ -10,7 +10,7 @@ if ! command -v Xvfb >/dev/null 2>&1; then
   echo "skipped: Xvfb is not installed"
   exit 0
 fi
-for tool in xdotool openbox "${CXX:-c++}"; do
+for tool in xdotool openbox setxkbmap xset xmodmap "${CXX:-c++}"; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "FAIL: $tool is missing (scripts/setup.sh installs it)"
     exit 1
@@ -436,6 +436,75 @@ if window_with_banner unwritable; then
 else
   wait_exit 1
 fi
+
+# 9. Keys by position on four keyboard layouts, with real key codes (evdev: 65 space, 19 and 11
+# the digits 0 and 2 of the top row, 80 keypad 8, 37 the left Ctrl, 96 F12); the letter T and
+# Esc by what the layout types. A fresh store plays the duel: both ships fly. Held keys repeat as a PC keyboard does, whatever the X server's
+# own repeat: switched off, or faster than the PC's. F12 saves a screenshot.
+layout_game() {
+  local name=$1 pictures=$work/pictures_$1
+  start_game "$name" env XDG_DATA_HOME="$work/data_$name" XDG_PICTURES_DIR="$pictures"
+  if ! window_with_banner "$name"; then
+    wait_exit 1
+    return 1
+  fi
+  xdotool key 65
+  probe wait-no-banner "$window" 5000 >/dev/null
+  sleep 0.3
+  xdotool key t # the sound level "immer" by the letter the layout types (else nothing sounds)
+  sleep 0.3
+  xdotool key 19 # level 0 by the digit row's position (a French layout types "à" there)
+  sleep 1.5
+  xdotool keydown 80 && sleep 0.1 && xdotool keyup 80 # player 1 thrusts once
+  sleep 0.3
+  # Player 2 holds thrust: one thrust, the first repeat 500 ms after the press, then repeats on.
+  xdotool keydown 11 && sleep 1.3 && xdotool keyup 11
+  sleep 0.4
+  xdotool key 96
+  sleep 0.5
+  xdotool keydown 37 key Escape
+  wait_exit 10
+  xdotool keyup 37
+  "$work/audio_probe" "$work/$name.raw" >"$work/$name.tones" 2>/dev/null
+  [[ $exit_code == 0 ]] || fail "$name: exit code $exit_code; stderr: $(cat "$work/$name.err")"
+  # Tones of 100 Hz: the two single thrusts (3 ticks each), then, from the held key's first
+  # repeat on, one long tone to the end of the hold, starting about 500 ms after the second.
+  if awk '$3 >= 90 && $3 <= 110 && $2 >= 140 && $2 <= 330 { short++; last = $1 }
+          $3 >= 90 && $3 <= 110 && $2 >= 700 && $2 <= 1300 { long++; delay = $1 - last }
+          END { exit !(short >= 2 && long == 1 && delay >= 430 && delay <= 620) }' \
+    "$work/$name.tones"; then
+    pass "$name: keypad and digit row by position, letters by the layout, the PC's key repeat"
+  else
+    fail "$name: expected two short thrust tones, then a long one 500 ms after the second;" \
+      "tones: $(tr '\n' ';' <"$work/$name.tones")"
+  fi
+  local shot
+  shot=$(find "$pictures/korvanex" -name 'korvanex-*.png' 2>/dev/null | head -n 1)
+  if [[ -n $shot && $(od -An -tx1 -j16 -N8 "$shot" | tr -d ' \n') == 00000280000001e0 ]]; then
+    pass "$name: F12 saved the screen as a 640 x 480 PNG"
+  else
+    fail "$name: no 640 x 480 screenshot in $pictures/korvanex: $(ls -R "$pictures" 2>&1)"
+  fi
+}
+# Each layout with the key code it moves and the key symbol the layout then has there.
+# The X server's own repeat is off, or much faster than the PC's: it makes no difference.
+for layout in "us|-layout us|11|2|off" "us_fast_repeat|-layout us|11|2|fast" \
+  "fr|-layout fr|11|eacute|off" "de|-layout de|20|ssharp|off" \
+  "dvorak|-layout us -variant dvorak|24|apostrophe|off"; do
+  IFS='|' read -r name arguments code symbol repeat <<<"$layout"
+  if [[ $repeat == fast ]]; then xset r on && xset r rate 200 40; else xset r off; fi
+  # shellcheck disable=SC2086
+  setxkbmap $arguments || fail "setxkbmap $arguments failed"
+  if ! xmodmap -pk | awk -v c="$code" -v s="($symbol)" '$1 == c && index($0, s) { found = 1 }
+                                                         END { exit !found }'; then
+    # Some X servers (Xvfb among them) keep their own keymap whatever setxkbmap asks.
+    echo "note: the X server did not take the layout $name; its key checks are left out"
+    continue
+  fi
+  layout_game "layout_$name"
+done
+setxkbmap -layout us
+xset r on
 
 if ((failures > 0)); then
   echo "$failures window test(s) failed"
