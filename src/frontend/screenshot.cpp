@@ -74,14 +74,19 @@ std::optional<std::filesystem::path> SaveScreenshot(const std::filesystem::path&
   if (folder.empty()) return std::nullopt;
   std::error_code error;
   std::filesystem::create_directories(folder, error);
-  char stamp[32];
+  char stamp[80];
   std::snprintf(stamp, sizeof stamp, "korvanex-%04d-%02d-%02d-%02d%02d%02d",
                 localTime.tm_year + 1900, localTime.tm_mon + 1, localTime.tm_mday,
                 localTime.tm_hour, localTime.tm_min, localTime.tm_sec);
   std::vector<uint8_t> png;
   if (!EncodePng(ScreenshotPicture(), png)) return std::nullopt;
   for (int n = 1; n < 1000; ++n) {
-    const std::string name = std::string(stamp) + (n > 1 ? "-" + std::to_string(n) : "") + ".png";
+    std::string name = stamp;
+    if (n > 1) {
+      name += '-';
+      name += std::to_string(n);
+    }
+    name += ".png";
     const std::filesystem::path file = folder / name;
     // A new file only: never one already there, nor through a link someone put in its place.
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
