@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "frontend/config.h"
 #include "frontend/text_blink.h"
 #include "shell/graphics.h"
 #include "shell/machine.h"
@@ -38,6 +39,7 @@ WindowHost::WindowHost(const WindowOptions& options)
       repeat_(options.Settings.KeyRepeat),
       keys_(Keyboard(), repeat_),
       pauseOnFocusLoss_(options.Settings.PauseOnFocusLoss),
+      gamepads_(DefaultConfigFilePath().parent_path() / "gamecontrollerdb.txt"),
       start_(std::chrono::steady_clock::now()) {
   const auto wallNow = std::chrono::system_clock::now();
   const std::tm local = LocalTime(wallNow);
@@ -53,6 +55,7 @@ WindowHost::WindowHost(const WindowOptions& options)
     if (presenter_) {
       refreshMicros_ = presenter_->RefreshMicros();
       SDL_StartTextInput();
+      HidePointer();
     }
   }
 }
@@ -136,6 +139,7 @@ int64_t WindowHost::NextDuty(int64_t nowMicros) const {
   }
   duty = std::min(duty, repeat_.NextRepeatMicros());
   if (closing_ && !Keyboard().HasByte()) duty = std::min(duty, nextBossEscMicros_);
+  if (pointerHidesMicros_ >= 0) duty = std::min(duty, pointerHidesMicros_);
   return duty;
 }
 

@@ -8,12 +8,14 @@
 #include <optional>
 #include <string_view>
 
+#include "frontend/gamepad_keys.h"
 #include "frontend/key_input.h"
 #include "frontend/key_repeat.h"
 #include "shell/host.h"
 #include "shell/text_render.h"
 #include "window/audio_output.h"
 #include "window/command_line.h"
+#include "window/gamepads.h"
 #include "window/presenter.h"
 #include "window/sdl_handles.h"
 
@@ -64,6 +66,10 @@ class WindowHost : public Host {
   void RegainKeyboard();
   // F12 or PrintScreen: the screen as drawn into the pictures folder.
   void TakeScreenshot();
+  // The mouse plays no part: its pointer is hidden over the window until it moves, and again a
+  // moment after it stopped or at the next key.
+  void HidePointer();
+  void PointerMoved();
   void BeginClosing();
   bool KeepBossKeyHeld();
   void ApplyDesktopLocksOnce();
@@ -85,6 +91,11 @@ class WindowHost : public Host {
   bool pauseOnFocusLoss_ = true;
   // Keys found held when the keyboard came back: the desktop's presses for them are not new ones.
   std::array<bool, 256> heldOnReturn_{};
+  Gamepads gamepads_;
+  GamepadKeys padKeys_;
+  // While the pointer shows: when it hides again.
+  static constexpr int64_t PointerShownMicros = 2000000;
+  int64_t pointerHidesMicros_ = -1;
   std::chrono::steady_clock::time_point start_;
   int64_t startTimeOfDayMicros_ = 0;
 

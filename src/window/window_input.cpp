@@ -28,6 +28,10 @@ bool WindowHost::PumpEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) input = HandleEvent(event) || input;
     input = keys_.EndOfEvents() || input;
+    if (!closing_) {
+      input = padKeys_.Update(gamepads_.States(), CurrentPlayPhase(), TurnPlayer(), keys_) || input;
+    }
+    if (pointerHidesMicros_ >= 0 && NowMicros() >= pointerHidesMicros_) HidePointer();
     input = repeat_.DeliverDue(Keyboard(), NowMicros()) || input;
   } else if (!Keyboard().HasByte()) {
     // No display to type into: a key ends the intro so that the program can report it.
@@ -64,7 +68,15 @@ bool WindowHost::HandleEvent(const SDL_Event& event) {
       return true;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
+      if (event.type == SDL_KEYDOWN && pointerHidesMicros_ >= 0) HidePointer();
       return HandleKey(event);
+    case SDL_MOUSEMOTION:
+      PointerMoved();
+      return false;
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+      gamepads_.HandleEvent(event);
+      return false;
     case SDL_TEXTINPUT: {
       if (closing_) return false;
       const std::string cp437 = Utf8ToCp437(event.text.text);
@@ -104,6 +116,16 @@ bool WindowHost::HandleEvent(const SDL_Event& event) {
     default:
       return false;
   }
+}
+
+void WindowHost::HidePointer() {
+  SDL_ShowCursor(SDL_DISABLE);
+  pointerHidesMicros_ = -1;
+}
+
+void WindowHost::PointerMoved() {
+  if (pointerHidesMicros_ < 0) SDL_ShowCursor(SDL_ENABLE);
+  pointerHidesMicros_ = NowMicros() + PointerShownMicros;
 }
 
 void WindowHost::TakeScreenshot() {
@@ -156,12 +178,18 @@ bool WindowHost::HandleKey(const SDL_Event& event) {
   }
   // F11 and Alt+Enter switch fullscreen and never reach the game.
   if (scancode == SDL_SCANCODE_F11) {
-    if (down && !event.key.repeat) presenter_->ToggleFullscreen();
+    if (down && !event.key.repeat) {
+      presenter_->ToggleFullscreen();
+      HidePointer();
+    }
     return false;
   }
   const bool enter = scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER;
   if (enter && down && (Keyboard().IsHeld(Key::LeftAlt) || Keyboard().IsHeld(Key::RightAlt))) {
-    if (!event.key.repeat) presenter_->ToggleFullscreen();
+    if (!event.key.repeat) {
+      presenter_->ToggleFullscreen();
+      HidePointer();
+    }
     enterSwallowed_ = true;
     return false;
   }
