@@ -357,6 +357,59 @@ TEST_F(GraphicsTest, ManyLinesAndPolylinesMatchTheirDefinition) {
   }
 }
 
+// Outlines drawn again and again, anywhere on the screen and partly beyond it, in both modes and
+// with patterns, as objects are drawn: a polyline whose pixels were made for another place, or
+// whose place in the table another outline took in between, must still match its definition.
+TEST_F(GraphicsTest, RepeatedOutlinesMatchTheirDefinition) {
+  FillWithNoise();
+  std::vector<uint8_t> expected(Screen().Pixels.begin(), Screen().Pixels.end());
+  Coordinates random;
+  // A few outlines used all the time and many used once, so that table places are taken over.
+  std::vector<std::vector<Point>> outlines;
+  for (int n = 0; n < 1200; ++n) {
+    std::vector<Point> outline;
+    const int count = random.Next(1, 9);
+    const int reach = n % 3 == 0 ? 200 : 30;
+    for (int k = 0; k < count; ++k) {
+      outline.push_back({static_cast<int16_t>(random.Next(-reach, reach)),
+                         static_cast<int16_t>(random.Next(-reach, reach))});
+    }
+    outlines.push_back(outline);
+  }
+  const uint16_t patterns[] = {0xFFFF, 0xFFFF, DashedLinePattern, 0x0101};
+  for (int i = 0; i < 6000; ++i) {
+    const auto& outline = outlines[i % 2 ? i % 6 : random.Next(0, 1199)];
+    const uint16_t pattern = patterns[random.Next(0, 3)];
+    const int colour = random.Next(0, 15);
+    const bool xor_ = random.Next(0, 3) == 0;
+    const int x = random.Next(-20, 660);
+    const int y = random.Next(-20, 500);
+    std::vector<Point> points;
+    for (const Point& p : outline) {
+      points.push_back({static_cast<int16_t>(p.X + x), static_cast<int16_t>(p.Y + y)});
+    }
+    SetLineStyle(4, pattern, 1);
+    SetColor(colour);
+    SetWriteMode(xor_ ? 1 : 0);
+    DrawPoly(static_cast<int>(points.size()), points.data());
+    std::set<int> figure;
+    const size_t last = points.size() == 1 ? 1 : points.size() - 1;
+    for (size_t k = 0; k < last; ++k) {
+      const Point& to = points.size() == 1 ? points[0] : points[k + 1];
+      EachReferencePixel(points[k].X, points[k].Y, to.X, to.Y, pattern,
+                         [&](int index) { figure.insert(index); });
+    }
+    for (const int index : figure) {
+      expected[index] = static_cast<uint8_t>(xor_ ? expected[index] ^ colour : colour);
+    }
+    if (i % 200 == 199) {
+      ASSERT_TRUE(std::equal(expected.begin(), expected.end(), Screen().Pixels.begin()))
+          << "after outline " << i;
+    }
+  }
+  SetWriteMode(0);
+}
+
 // Every short line, in every direction, from starts at the middle and at the four edges: the lines
 // drawn from the table of short lines must match their definition pixel for pixel, in copy mode
 // with a pattern and in XOR mode.

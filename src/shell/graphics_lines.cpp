@@ -1,5 +1,8 @@
 // Lines, rectangles and polylines in the current colour, line style and write mode.
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "shell/graphics.h"
 #include "shell/graphics_device.h"
@@ -35,6 +38,19 @@ void DrawFigure(Figure figure) {
   }
 }
 
+// Calls segment(x1, y1, x2, y2) for each segment of the polyline in order.
+template <typename Segment>
+void ForEachSegment(int count, const Point* points, Segment segment) {
+  // A single point is a segment of its own.
+  const Point* last = count == 1 ? points : points + count - 1;
+  const Point* from = points;
+  do {
+    const Point* to = count == 1 ? from : from + 1;
+    segment(from->X, from->Y, to->X, to->Y);
+    from = to;
+  } while (from != last);
+}
+
 }  // namespace
 
 void Line(int x1, int y1, int x2, int y2) {
@@ -60,18 +76,83 @@ void Rectangle(int x1, int y1, int x2, int y2) {
   });
 }
 
+PolylineTable ThePolylines;
+
+const std::vector<int32_t>* PolylineTable::Offsets(int count, const Point* points, uint16_t pattern,
+                                                   bool distinct) {
+  if (count > MostPoints) return nullptr;
+  // A point on the screen read as 32 bits is x + 65536 y (both fields below 32768), so the
+  // difference of two such words tells their dx and dy exactly.
+  const auto word = [points](int k) {
+    uint32_t w;
+    std::memcpy(&w, &points[k], sizeof w);
+    return w;
+  };
+  const uint32_t first = word(0);
+  std::array<uint32_t, MostPoints> relative{};
+  uint64_t hash = (static_cast<uint64_t>(count) << 16) | pattern;
+  bool offScreen = false;
+  for (int k = 0; k < count; ++k) {
+    const uint32_t w = word(k);
+    offScreen |= (w & 0xFFFF) >= ScreenWidth || (w >> 16) >= ScreenHeight;
+    relative[k] = w - first;
+    hash = (hash ^ relative[k]) * 0x9E3779B97F4A7C15u;
+  }
+  if (offScreen) return nullptr;
+  Entry& entry = entries_[hash >> (64 - SlotBits)];
+  if (entry.Count != count || entry.Pattern != pattern || entry.Relative != relative) {
+    entry.Count = count;
+    entry.Pattern = pattern;
+    entry.Relative = relative;
+    Make(entry, count, points, pattern);
+  }
+  if (distinct && !entry.Distinct) {
+    std::sort(entry.Offsets.begin(), entry.Offsets.end());
+    entry.Offsets.erase(std::unique(entry.Offsets.begin(), entry.Offsets.end()),
+                        entry.Offsets.end());
+    entry.Distinct = true;
+  }
+  return &entry.Offsets;
+}
+
+void PolylineTable::Make(Entry& entry, int count, const Point* points, uint16_t pattern) {
+  const int firstIndex = points[0].Y * ScreenWidth + points[0].X;
+  entry.Offsets.clear();
+  entry.Distinct = false;
+  ForEachSegment(count, points, [&](int x1, int y1, int x2, int y2) {
+    ForEachLinePixel(x1, y1, x2, y2, pattern, [&](intptr_t index) {
+      entry.Offsets.push_back(static_cast<int32_t>(index - firstIndex));
+    });
+  });
+}
+
 void DrawPoly(int count, const Point* points) {
   if (count <= 0 || points == nullptr) return;
-  DrawFigure([&](auto segment) {
-    // A single point is a segment of its own.
-    const Point* last = count == 1 ? points : points + count - 1;
-    const Point* from = points;
-    do {
-      const Point* to = count == 1 ? from : from + 1;
-      segment(from->X, from->Y, to->X, to->Y);
-      from = to;
-    } while (from != last);
-  });
+  auto& device = Device();
+  const bool xorMode = device.State.WriteMode == 1;
+  if (const auto* offsets =
+          ThePolylines.Offsets(count, points, device.State.LinePattern, xorMode)) {
+    ++device.Screen.Version;
+    // Pointers held here, so the compiler knows the pixel stores leave them alone.
+    uint8_t* base = device.Screen.Pixels.data() + points[0].Y * ScreenWidth + points[0].X;
+    const auto colour = static_cast<uint8_t>(device.State.Colour);
+    const int32_t* offset = offsets->data();
+    const int32_t* end = offset + offsets->size();
+    if (xorMode) {
+      for (; offset != end; ++offset) base[*offset] ^= colour;
+    } else {
+      // Four pixels a round, the rest first: a quarter of the loop's own steps.
+      for (; (end - offset) % 4 != 0; ++offset) base[*offset] = colour;
+      for (; offset != end; offset += 4) {
+        base[offset[0]] = colour;
+        base[offset[1]] = colour;
+        base[offset[2]] = colour;
+        base[offset[3]] = colour;
+      }
+    }
+    return;
+  }
+  DrawFigure([&](auto segment) { ForEachSegment(count, points, segment); });
 }
 
 }  // namespace korvanex

@@ -225,6 +225,37 @@ class ShortLineTable {
 };
 extern ShortLineTable TheShortLines;
 
+// The pixels of a polyline whose points all lie on the screen, as framebuffer index offsets from
+// its first point. Such a polyline is never cut, and each segment's walk depends on its dx and dy
+// only, so the pixels depend on the points relative to the first one and on the pattern alone: the
+// same outline drawn anywhere on the screen (every object is erased and drawn again each frame)
+// reuses the offsets its first drawing made.
+class PolylineTable {
+ public:
+  static constexpr int MostPoints = 8;
+  // The offsets of the polyline, made on first use: in walk order, where a pixel the segments share
+  // comes more than once, which copying does not mind; with distinct, each pixel once (in
+  // increasing order), as XOR needs. nullptr when the polyline has more than MostPoints points or
+  // one beyond the screen.
+  const std::vector<int32_t>* Offsets(int count, const Point* points, uint16_t pattern,
+                                      bool distinct);
+
+ private:
+  struct Entry {
+    int Count = 0;  // 0: no polyline yet
+    uint16_t Pattern = 0;
+    bool Distinct = false;
+    std::array<uint32_t, MostPoints>
+        Relative{};  // each point less the first one, y in the low half
+    std::vector<int32_t> Offsets;
+  };
+  static constexpr int SlotBits = 9;
+  void Make(Entry& entry, int count, const Point* points, uint16_t pattern);
+  // One polyline a slot, the latest wins: a few dozen outlines are in use at a time.
+  std::array<Entry, 1 << SlotBits> entries_;
+};
+extern PolylineTable ThePolylines;
+
 // The walk of a line that may be long or cut, kept out of line so that the short lines' loop
 // stays small where it is used.
 template <typename Put>
