@@ -49,8 +49,9 @@ if ! "${CXX:-c++}" -std=c++20 -O1 "$here/audio_probe.cpp" -o "$work/audio_probe"
   exit 1
 fi
 
-# An X server of our own on a display number it finds free itself (no race with other runs).
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+# An X server of our own on a display number it finds free itself (no race with other runs). It
+# must not reset when its last client goes, or a keyboard layout set between games is lost again.
+Xvfb -displayfd 3 -noreset -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 100); do
   [[ -s $work/display ]] && break
@@ -497,8 +498,7 @@ for layout in "us|-layout us|11|2|off" "us_fast_repeat|-layout us|11|2|fast" \
   setxkbmap $arguments || fail "setxkbmap $arguments failed"
   if ! xmodmap -pk | awk -v c="$code" -v s="($symbol)" '$1 == c && index($0, s) { found = 1 }
                                                          END { exit !found }'; then
-    # Some X servers (Xvfb among them) keep their own keymap whatever setxkbmap asks.
-    echo "note: the X server did not take the layout $name; its key checks are left out"
+    fail "the X server did not take the layout $name: key code $code is not $symbol"
     continue
   fi
   layout_game "layout_$name"
