@@ -31,7 +31,11 @@ int WatchReplay(const std::string& choice, const WindowOptions& options) {
   }
   try {
     const PlaybackStore store(replay.Body.Store);
-    WindowHost window(options);
+    // The recorded game takes its keys from the file alone: an Esc typed for a lost focus would
+    // end the watch instead of pausing anything.
+    WindowOptions watching = options;
+    watching.Settings.PauseOnFocusLoss = false;
+    WindowHost window(watching);
     PlaybackHost playback(std::move(replay.Body), {&window, replay.Header.Game});
     try {
       RunProgram(playback);

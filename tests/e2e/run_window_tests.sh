@@ -506,6 +506,35 @@ done
 setxkbmap -layout us
 xset r on
 
+# 10. Watching a replay: another window taking the keyboard neither ends the watch nor types an
+# Esc into the recorded game.
+game_args=(--replay "$here/../replays/one-player.kxr")
+start_game replay_focus
+game_args=()
+if window=$(probe find Korvanex 10000); then
+  xdotool windowfocus "$window" 2>/dev/null
+  sleep 2 # into the recorded turn
+  xmessage -name korvanex-other "another window" 2>/dev/null &
+  other_pid=$!
+  other=$(xdotool search --sync --classname korvanex-other | head -n 1)
+  xdotool windowfocus "$other" 2>/dev/null
+  sleep 1.5
+  if kill -0 "$game_pid" 2>/dev/null; then
+    pass "replay: losing the keyboard leaves the watch running"
+  else
+    fail "replay: the watch ended when another window took the keyboard"
+  fi
+  kill "$other_pid" 2>/dev/null
+  wait "$other_pid" 2>/dev/null
+  probe close "$window" >/dev/null 2>&1
+  wait_exit 10
+  [[ $exit_code == 0 ]] && pass "replay: closing the window ends the watch, exit code 0" ||
+    fail "replay: exit code $exit_code; stderr: $(cat "$work/replay_focus.err")"
+else
+  fail "replay: no window titled Korvanex appeared"
+  wait_exit 1
+fi
+
 if ((failures > 0)); then
   echo "$failures window test(s) failed"
   exit 1
