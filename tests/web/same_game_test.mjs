@@ -1,13 +1,15 @@
 // Same game, same numbers: the headless runner compiled for the browser's machine (WebAssembly
 // under Node.js, on the same core as the page) plays scripted games to the byte-identical state
 // at every tick, state dumps, screen dumps, text screens, speaker logs and exit statuses of the
-// native runner, and each runner's replays verify on the other.
+// native runner, plays every golden replay to the state it recorded at each of its ticks, and
+// each runner's replays verify on the other.
 import assert from "node:assert/strict";
 import fs from "node:fs";
+import os from "node:os";
 import path from "node:path";
 import {test} from "node:test";
 
-import {freshFolder, runRunner} from "./support.mjs";
+import {freshFolder, repoDir, runRunner, runRunnerAsync} from "./support.mjs";
 
 const out = freshFolder("same-game");
 
@@ -128,6 +130,37 @@ test("replays recorded by either runner verify on the other", () => {
     const verify = runRunner(["--replay", replay, "--verify"], {node: verifier === "web"});
     assert.equal(verify.status, 0, `${recorder}'s replay on ${verifier}: ${verify.stderr}`);
   }
+});
+
+// The golden replays the native builds verify: the web core plays each one to the state hash it
+// recorded at every tick and to its final points, levels and state. They run a few at a time.
+const goldenFolder = path.join(repoDir, "tests/replays");
+const goldenReplays = fs.readdirSync(goldenFolder).filter((name) => name.endsWith(".kxr")).sort();
+
+test("the web core plays every golden replay tick by tick as recorded", {
+  concurrency: Math.max(1, Math.min(4, os.availableParallelism() - 1)),
+}, async (t) => {
+  assert.ok(goldenReplays.length > 0, `no golden replays in ${goldenFolder}`);
+  await Promise.all(goldenReplays.map((name) => t.test(name, async () => {
+    const run = await runRunnerAsync(["--replay", path.join(goldenFolder, name), "--verify"],
+                                     {node: true});
+    assert.equal(run.status, 0, `${name} on the web core:\n${run.stdout}${run.stderr}`);
+    assert.match(run.stdout, /: verified \(/);
+  })));
+});
+
+// A fault the golden check must catch: a replay whose recorded end is not the game's.
+test("a golden replay with another recorded state fails on the web core", async () => {
+  const folder = freshFolder("same-game/golden-altered");
+  const original = fs.readFileSync(path.join(goldenFolder, goldenReplays[0]), "latin1");
+  const altered = original.replace(/^state hash: ([0-9a-f])/m,
+                                   (line, digit) => line.slice(0, -1) + (digit === "0" ? "1" : "0"));
+  assert.notEqual(altered, original, "the header names a state hash");
+  const replay = path.join(folder, goldenReplays[0]);
+  fs.writeFileSync(replay, altered, "latin1");
+  const run = await runRunnerAsync(["--replay", replay, "--verify"], {node: true});
+  assert.equal(run.status, 1, run.stdout + run.stderr);
+  assert.match(run.stdout + run.stderr, /MISMATCH/);
 });
 
 // A fault the comparison must catch: another seed gives another game.

@@ -26,6 +26,21 @@ export function runRunner(args, {node = false, cwd} = {}) {
   return {status: result.status, stderr: result.stderr};
 }
 
+// The same, without blocking, so that several runs can go at once; also answers standard output.
+export function runRunnerAsync(args, {node = false, cwd} = {}) {
+  const command = node ? process.execPath : nativeRunner;
+  const fullArgs = node ? [nodeRunner, ...args] : args;
+  return new Promise((resolve, reject) => {
+    const child = spawn(command, fullArgs, {cwd, stdio: ["ignore", "pipe", "pipe"], timeout: 600000});
+    let stdout = "";
+    let stderr = "";
+    child.stdout.setEncoding("utf8").on("data", (text) => { stdout += text; });
+    child.stderr.setEncoding("utf8").on("data", (text) => { stderr += text; });
+    child.on("error", reject);
+    child.on("close", (status) => resolve({status, stdout, stderr}));
+  });
+}
+
 export function freshFolder(name) {
   const folder = path.join(outputDir, name);
   fs.rmSync(folder, {recursive: true, force: true});
