@@ -23,15 +23,35 @@ constexpr Real SpeedSpread = 1.6;
 // The farthest a screen point gets from the centre, counted as |dx| + |dy|.
 constexpr int FarthestScreenPoint = 560;
 
+// The sines and cosines of the six corner angles, worked out once: every outline asks for the
+// same six, and remembering them changes no bit of the values.
+struct CornerDirections {
+  std::array<Real, 6> Sines{};
+  std::array<Real, 6> Cosines{};
+};
+
+const CornerDirections& Corners() {
+  static const CornerDirections corners = [] {
+    CornerDirections made;
+    for (int i = 0; i < 6; ++i) {
+      const Real angle = i * CornerAngleStep;
+      made.Sines[i] = Sine(angle);
+      made.Cosines[i] = Cosine(angle);
+    }
+    return made;
+  }();
+  return corners;
+}
+
 }  // namespace
 
 void MakeShape(std::array<Point, 7>& shape, int size, int spread) {
   const int shift = (size >= 7 && size <= 18) ? 1 : (size == 25 ? 3 : 2);
   const int pushLimit = spread * (size >> shift);
+  const CornerDirections& corners = Corners();
   for (int i = 0; i < 6; ++i) {
-    const Real angle = i * CornerAngleStep;
-    const Real s = Sine(angle);
-    const Real c = Cosine(angle);
+    const Real s = corners.Sines[i];
+    const Real c = corners.Cosines[i];
     const int x = RandomBelow(pushLimit) * Sign(s) + Round((size - 3) * s);
     const int y = RandomBelow(pushLimit) * Sign(c) + Round((size - 3) * c);
     shape[i] = Point{static_cast<int16_t>(x), static_cast<int16_t>(y)};
