@@ -94,18 +94,33 @@ const std::vector<int32_t>* PolylineTable::Offsets(int count, const Point* point
   bool offScreen = false;
   for (int k = 0; k < count; ++k) {
     const uint32_t w = word(k);
-    offScreen |= (w & 0xFFFF) >= ScreenWidth || (w >> 16) >= ScreenHeight;
+    offScreen |= ((w & 0xFFFF) >= ScreenWidth) | ((w >> 16) >= ScreenHeight);
     relative[k] = w - first;
     hash = (hash ^ relative[k]) * 0x9E3779B97F4A7C15u;
   }
   if (offScreen) return nullptr;
-  Entry& entry = entries_[hash >> (64 - SlotBits)];
-  if (entry.Count != count || entry.Pattern != pattern || entry.Relative != relative) {
-    entry.Count = count;
-    entry.Pattern = pattern;
-    entry.Relative = relative;
-    Make(entry, count, points, pattern);
+  const auto place =
+      static_cast<size_t>(((hash ^ (hash >> 31)) * 0x9E3779B97F4A7C15u) >> (64 - PairBits));
+  auto& pair = entries_[place];
+  const auto holds = [&](const Entry& entry) {
+    uint32_t differ = 0;  // all points at once, without a branch a point
+    for (int k = 0; k < MostPoints; ++k) differ |= entry.Relative[k] ^ relative[k];
+    return differ == 0 && entry.Count == count && entry.Pattern == pattern;
+  };
+  int which = lately_[place];
+  if (!holds(pair[which])) {
+    which ^= 1;
+    if (!holds(pair[which])) {
+      // The one used less lately makes room.
+      Entry& entry = pair[which];
+      entry.Count = count;
+      entry.Pattern = pattern;
+      entry.Relative = relative;
+      Make(entry, count, points, pattern);
+    }
+    lately_[place] = static_cast<uint8_t>(which);
   }
+  Entry& entry = pair[which];
   if (distinct && !entry.Distinct) {
     std::sort(entry.Offsets.begin(), entry.Offsets.end());
     entry.Offsets.erase(std::unique(entry.Offsets.begin(), entry.Offsets.end()),

@@ -249,10 +249,12 @@ class PolylineTable {
         Relative{};  // each point less the first one, y in the low half
     std::vector<int32_t> Offsets;
   };
-  static constexpr int SlotBits = 9;
+  static constexpr int PairBits = 9;
   void Make(Entry& entry, int count, const Point* points, uint16_t pattern);
-  // One polyline a slot, the latest wins: a few dozen outlines are in use at a time.
-  std::array<Entry, 1 << SlotBits> entries_;
+  // Two polylines a place, so that two outlines in use whose keys meet do not take turns; a new
+  // one replaces the one of the pair used less lately. A few dozen outlines are in use at a time.
+  std::array<std::array<Entry, 2>, 1 << PairBits> entries_;
+  std::array<uint8_t, 1 << PairBits> lately_{};  // which of each pair was used last
 };
 extern PolylineTable ThePolylines;
 
