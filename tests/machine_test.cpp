@@ -128,6 +128,40 @@ TEST_F(Machine, TickStartIsTheFirstMicrosecondOfThatTick) {
   EXPECT_EQ(TickStartMicros(18), 970099);
 }
 
+// The clock works in 64 bits for times and ticks within about 50 days of midnight and in 128
+// bits beyond: on both sides of those limits ticks and tick starts must follow the BIOS rate.
+TEST_F(Machine, TicksAndTickStartsOnBothSidesOfTheNarrowLimits) {
+  __extension__ typedef __int128 Wide;
+  const auto tickAt = [](int64_t micros) {
+    const Wide scaled = Wide{micros} * TickRateNumerator;
+    const Wide divisor = Wide{TickRateDenominator} * Second;
+    Wide tick = scaled / divisor;
+    if (scaled % divisor < 0) --tick;
+    return static_cast<int64_t>(tick);
+  };
+  constexpr int64_t narrowMicros = int64_t{1} << 42;
+  // 7371962277782 is the start of tick 2^27 - 5, where tick starts leave 64 bits; twice that
+  // lies where 64 bits would overflow.
+  for (const int64_t start :
+       {narrowMicros - 3 * Second, -narrowMicros - Second, int64_t{7371962277782},
+        int64_t{2 * 7371962277782}, narrowMicros * 64, -narrowMicros * 64}) {
+    FakeHost host(start);
+    Use(host);
+    for (const int64_t now : {int64_t{0}, int64_t{1}, Second, 3 * Second, 7 * Second + 1}) {
+      host.SetNow(now);
+      EXPECT_EQ(TicksSinceStart(), tickAt(start + now) - tickAt(start))
+          << "start " << start << " now " << now;
+    }
+    for (const int64_t tick : {1, 4, 5, 6, 18, 100}) {
+      const int64_t begin = TickStartMicros(tick);
+      host.SetNow(begin);
+      EXPECT_EQ(TicksSinceStart(), tick) << "start " << start;
+      host.SetNow(begin - 1);
+      EXPECT_EQ(TicksSinceStart(), tick - 1) << "start " << start;
+    }
+  }
+}
+
 TEST_F(Machine, DelayAdvancesTimeExactlyAndIgnoresKeys) {
   FakeHost host(12 * Hour);
   Use(host);

@@ -28,13 +28,38 @@ PlayPhase playPhase = PlayPhase::Other;
 int turnPlayer = 0;
 std::vector<std::string> exitLines;  // code page 437, as the program wrote them
 
-// The un-wrapped BIOS tick running at the given time of day (which may lie beyond midnight).
-int64_t AbsoluteTick(int64_t timeOfDayMicros) {
-  const __int128 scaled = static_cast<__int128>(timeOfDayMicros) * TickRateNumerator;
-  const __int128 divisor = static_cast<__int128>(TickRateDenominator) * MicrosPerSecond;
-  __int128 tick = scaled / divisor;
+__extension__ typedef __int128 Wide;
+
+// Times and ticks this far from 0 (about 50 and 85 days) keep the products below in 64 bits,
+// where the same arithmetic is exact and much cheaper than in 128.
+constexpr int64_t NarrowMicros = int64_t{1} << 42;
+constexpr int64_t NarrowTicks = int64_t{1} << 27;
+
+template <typename Int>
+int64_t AbsoluteTickIn(int64_t timeOfDayMicros) {
+  const Int scaled = static_cast<Int>(timeOfDayMicros) * TickRateNumerator;
+  const Int divisor = static_cast<Int>(TickRateDenominator) * MicrosPerSecond;
+  Int tick = scaled / divisor;
   if (scaled % divisor < 0) --tick;  // floor for times before midnight
   return static_cast<int64_t>(tick);
+}
+
+// The un-wrapped BIOS tick running at the given time of day (which may lie beyond midnight).
+int64_t AbsoluteTick(int64_t timeOfDayMicros) {
+  if (timeOfDayMicros > -NarrowMicros && timeOfDayMicros < NarrowMicros) {
+    return AbsoluteTickIn<int64_t>(timeOfDayMicros);
+  }
+  return AbsoluteTickIn<Wide>(timeOfDayMicros);
+}
+
+// The first microsecond m with floor(m * N / (D * 10^6)) = absolute: ceil(absolute * D * 10^6 /
+// N).
+template <typename Int>
+int64_t TickStartIn(Int absolute) {
+  const Int scaled = absolute * TickRateDenominator * MicrosPerSecond;
+  Int begin = scaled / TickRateNumerator;
+  if (scaled % TickRateNumerator > 0) ++begin;
+  return static_cast<int64_t>(begin);
 }
 
 void TellSpeaker(int hz) {
@@ -118,13 +143,11 @@ int64_t TicksSinceStartAt(int64_t startTimeOfDayMicros, int64_t nowMicros) {
 int64_t TickStartMicros(int64_t ticksSinceStart) {
   if (!host || ticksSinceStart <= 0) return 0;
   const int64_t start = host->StartTimeOfDayMicros();
-  const __int128 absolute = static_cast<__int128>(AbsoluteTick(start)) + ticksSinceStart;
-  // The first microsecond m with floor(m * N / (D * 10^6)) = absolute: ceil(absolute * D * 10^6 /
-  // N).
-  const __int128 scaled = absolute * TickRateDenominator * MicrosPerSecond;
-  __int128 begin = scaled / TickRateNumerator;
-  if (scaled % TickRateNumerator > 0) ++begin;
-  return static_cast<int64_t>(begin) - start;
+  const Wide absolute = Wide{AbsoluteTick(start)} + ticksSinceStart;
+  if (absolute > -NarrowTicks && absolute < NarrowTicks) {
+    return TickStartIn(static_cast<int64_t>(absolute)) - start;
+  }
+  return TickStartIn(absolute) - start;
 }
 
 void Delay(uint32_t ms) {
