@@ -38,9 +38,11 @@ class VirtualHostTest : public ::testing::Test {
 };
 
 TEST_F(VirtualHostTest, TicksLineUpWithTheTimeOfDay) {
-  // Start times on and between BIOS tick boundaries.
+  // Start times on and between BIOS tick boundaries, and where the clock's arithmetic leaves 64
+  // bits: times from 2^42 microseconds, tick starts from tick 2^27 (at 7371962277782 plus 5 ticks).
   for (const int64_t start :
-       {int64_t{0}, int64_t{12} * 3600 * 1000000, int64_t{43200000123}, int64_t{86399} * 1000000}) {
+       {int64_t{0}, int64_t{12} * 3600 * 1000000, int64_t{43200000123}, int64_t{86399} * 1000000,
+        (int64_t{1} << 42) - 3000000, int64_t{7371962277782}, int64_t{2 * 7371962277782}}) {
     VirtualHost::Options options;
     options.StartTimeOfDayMicros = start;
     VirtualHost host(options);

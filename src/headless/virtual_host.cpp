@@ -13,10 +13,27 @@ namespace {
 
 constexpr int64_t MicrosPerSecond = 1000000;
 
+__extension__ typedef __int128 Wide;
+
+// Times and ticks this far from 0 (about 50 and 85 days) keep the products below in 64 bits,
+// where the same arithmetic is exact and much cheaper than in 128.
+constexpr int64_t NarrowMicros = int64_t{1} << 42;
+constexpr int64_t NarrowTicks = int64_t{1} << 27;
+
 // The BIOS tick (counted from midnight, not wrapped) that is running at the given time of day.
 int64_t AbsoluteTick(int64_t timeOfDayMicros) {
-  return static_cast<int64_t>(static_cast<__int128>(timeOfDayMicros) * TickRateNumerator /
-                              (TickRateDenominator * MicrosPerSecond));
+  constexpr int64_t divisor = TickRateDenominator * MicrosPerSecond;
+  if (timeOfDayMicros > -NarrowMicros && timeOfDayMicros < NarrowMicros) {
+    return timeOfDayMicros * TickRateNumerator / divisor;
+  }
+  return static_cast<int64_t>(Wide{timeOfDayMicros} * TickRateNumerator / divisor);
+}
+
+// The first microsecond (of the day) whose tick is `absolute`: ceil(absolute * D * 1e6 / N).
+template <typename Int>
+Int TickBegin(Int absolute) {
+  const Int scaled = absolute * TickRateDenominator * MicrosPerSecond;
+  return (scaled + TickRateNumerator - 1) / TickRateNumerator;
 }
 
 }  // namespace
@@ -72,11 +89,12 @@ int64_t VirtualHost::CurrentTick() const {
 int64_t VirtualHost::TickStartMicros(int64_t tick) const {
   if (tick <= 0) return 0;
   const int64_t start = options_.StartTimeOfDayMicros;
-  const __int128 absolute = static_cast<__int128>(AbsoluteTick(start)) + tick;
-  // The first microsecond whose tick is `absolute`: ceil(absolute * D * 1e6 / N). Ticks too far
-  // off for the clock begin at its end.
-  const __int128 scaled = absolute * TickRateDenominator * MicrosPerSecond;
-  const __int128 begin = (scaled + TickRateNumerator - 1) / TickRateNumerator - start;
+  const Wide absolute = Wide{AbsoluteTick(start)} + tick;
+  if (absolute > -NarrowTicks && absolute < NarrowTicks) {
+    return TickBegin(static_cast<int64_t>(absolute)) - start;
+  }
+  // Ticks too far off for the clock begin at its end.
+  const Wide begin = TickBegin(absolute) - start;
   return begin > std::numeric_limits<int64_t>::max() ? std::numeric_limits<int64_t>::max()
                                                      : static_cast<int64_t>(begin);
 }
