@@ -1,5 +1,6 @@
 // The web build in headless Chromium: time to the first picture from a local server, and the CPU
-// Chromium uses (all its processes, from /proc) while the intro runs and while a game is played.
+// Chromium uses (all its processes, from /proc) while the intro runs and while a game is played,
+// by kind of process, and the renderer's main thread (where the game runs) on its own.
 // usage: node bench/web_benchmark.mjs [SECONDS]   (after scripts/web.sh and cd tests/web && npm ci)
 import fs from "node:fs";
 
@@ -31,6 +32,24 @@ function chromiumCpuByKind(profile) {
   return kinds;
 }
 
+// CPU seconds of the main threads of Chromium's renderer processes (a thread's id is its
+// process's there).
+function rendererMainCpuSeconds(profile) {
+  let seconds = 0;
+  for (const entry of fs.readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const commandLine = fs.readFileSync(`/proc/${entry}/cmdline`, "utf8");
+      if (!commandLine.includes("--type=renderer") || !isDescendant(entry, profile)) continue;
+      const fields = fs.readFileSync(`/proc/${entry}/task/${entry}/stat`, "utf8").split(") ")[1].split(" ");
+      seconds += (Number(fields[11]) + Number(fields[12])) / ticksPerSecond;
+    } catch {
+      // the process has gone
+    }
+  }
+  return seconds;
+}
+
 function chromiumCpuSeconds(profile) {
   return Object.values(chromiumCpuByKind(profile)).reduce((a, b) => a + b, 0);
 }
@@ -50,18 +69,21 @@ function isDescendant(pid, profile) {
 async function measure(label, profile, page, action) {
   const metricsBefore = await page.metrics();
   const cpuBefore = chromiumCpuSeconds(profile);
+  const mainBefore = rendererMainCpuSeconds(profile);
   const kindsBefore = chromiumCpuByKind(profile);
   const started = Date.now();
   await action();
   const elapsed = (Date.now() - started) / 1000;
   const cpu = chromiumCpuSeconds(profile) - cpuBefore;
+  const main = rendererMainCpuSeconds(profile) - mainBefore;
   const kindsAfter = chromiumCpuByKind(profile);
   const byKind = Object.keys(kindsAfter).map((kind) =>
       `${kind} ${(100 * (kindsAfter[kind] - (kindsBefore[kind] ?? 0)) / elapsed).toFixed(1)}`);
   const metricsAfter = await page.metrics();
   const task = metricsAfter.TaskDuration - metricsBefore.TaskDuration;
   console.log(`${label}: Chromium's processes ${(100 * cpu / elapsed).toFixed(1)} % of a core, ` +
-              `the page's main thread busy ${(100 * task / elapsed).toFixed(1)} % ` +
+              `the renderer's main thread ${(100 * main / elapsed).toFixed(1)} % (busy with ` +
+              `tasks ${(100 * task / elapsed).toFixed(1)} % by the timeline) ` +
               `(${elapsed.toFixed(1)} s; % by process: ${byKind.join(", ")})`);
 }
 
@@ -88,7 +110,7 @@ try {
   await page.keyboard.press("Space");
   await page.waitForTimeout(1000);
   const keys = ["Numpad4", "Numpad6", "Numpad8", "Space", "Space", "Digit1", "Digit3", "KeyC"];
-  await measure("playing (sound on, keys pressed)", profile, page, async () => {
+  const play = async () => {
     const end = Date.now() + seconds * 1000;
     for (let i = 0; Date.now() < end; ++i) {
       const key = keys[i % keys.length];
@@ -97,7 +119,16 @@ try {
       await page.keyboard.up(key);
       await page.waitForTimeout(80);
     }
-  });
+  };
+  // The page's game box is 1280 x 960 (twice the picture); then 1472 x 1104, 2.3 times, where
+  // the picture is scaled into a canvas of that size.
+  // The first seconds of a game the browser still compiles the game's busy code again, optimised,
+  // on threads of its own; played before measuring.
+  await play();
+  await measure("playing at 2x (sound on, keys pressed)", profile, page, play);
+  await page.setViewportSize({width: 1472, height: 1144});
+  await page.waitForTimeout(500);
+  await measure("playing at 2.3x (sound on, keys pressed)", profile, page, play);
 } finally {
   await browser.close();
   server.stop();

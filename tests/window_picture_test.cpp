@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "window/picture_scaler.h"
+#include "frontend/picture_scaler.h"
 
 namespace korvanex {
 namespace {

@@ -11,7 +11,9 @@ EM_JS(void, korvanex_audio_unlock, (int sampleRate), {
   if (!audio) {
     const Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return;
-    const context = new Context({sampleRate: sampleRate, latencyHint: "interactive"});
+    // A few hundredths of a second at the device: the browser's audio threads then wake far less
+    // often than for the shortest latency, and the queue ahead of it is longer still.
+    const context = new Context({sampleRate: sampleRate, latencyHint: 0.02});
     // Everything the game plays passes an analyser, which the page's tests listen to.
     const analyser = context.createAnalyser();
     analyser.fftSize = 2048;
@@ -19,6 +21,15 @@ EM_JS(void, korvanex_audio_unlock, (int sampleRate), {
     audio = Module.korvanexAudio = {context: context, analyser: analyser, next: 0, played: 0};
   }
   if (audio.context.state !== "running") audio.context.resume().catch(() => {});
+});
+
+// While the game is silent for a while the context rests (its threads then stop rendering
+// silence), and wakes again for the next sound.
+EM_JS(void, korvanex_audio_rest, (int rest), {
+  const audio = Module.korvanexAudio;
+  if (!audio) return;
+  if (rest && audio.context.state === "running") audio.context.suspend().catch(() => {});
+  if (!rest && audio.context.state !== "running") audio.context.resume().catch(() => {});
 });
 
 // Samples still queued ahead of the audio clock; -1 while the context does not run.
@@ -61,6 +72,7 @@ bool WebAudio::Running(int64_t nowMicros) {
 void WebAudio::Tone(int64_t nowMicros, int hz) {
   toneHz_ = hz;
   if (!Running(nowMicros)) return;
+  Wake();
   stream_.Tone(nowMicros, hz);
   Pump(nowMicros);
 }
@@ -68,16 +80,33 @@ void WebAudio::Tone(int64_t nowMicros, int hz) {
 void WebAudio::Clicks(int64_t nowMicros, int count) {
   toneHz_ = 0;
   if (!Running(nowMicros)) return;
+  Wake();
   stream_.Clicks(nowMicros, count);
   Pump(nowMicros);
 }
 
+void WebAudio::Wake() {
+  if (!resting_) return;
+  resting_ = false;
+  korvanex_audio_rest(0);
+}
+
 void WebAudio::Pump(int64_t nowMicros) {
   if (nowMicros - lastPumpMicros_ < PumpIntervalMicros / 2) return;
-  if (!Running(nowMicros) || stream_.Quiet()) return;
+  if (!Running(nowMicros)) return;
+  if (stream_.Quiet()) {
+    if (!resting_ && nowMicros - lastPumpMicros_ >= RestAfterMicros) {
+      resting_ = true;
+      korvanex_audio_rest(1);
+    }
+    return;
+  }
   lastPumpMicros_ = nowMicros;
   // The queue is topped up to the lead; the samples pulled stand for the time since the last pull.
-  const int queued = std::max(korvanex_audio_queued(SpeakerStream::SampleRate), 0);
+  // While the context wakes from a rest nothing is queued: the stream places what came meanwhile
+  // at its first samples.
+  const int queued = korvanex_audio_queued(SpeakerStream::SampleRate);
+  if (queued < 0) return;
   const int wanted = LeadSamples - queued;
   if (wanted <= 0) return;
   samples_.resize(static_cast<size_t>(wanted));

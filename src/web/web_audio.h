@@ -21,16 +21,22 @@ class WebAudio {
 
   void Tone(int64_t nowMicros, int hz);
   void Clicks(int64_t nowMicros, int count);
-  // Queues what is due by now.
+  // Queues what is due by now; rests the context after a while of silence.
   void Pump(int64_t nowMicros);
   // Sound is playing or about to: keep pumping.
   bool Busy() { return running_ && !stream_.Quiet(); }
 
  private:
+  // After this long without sound the context rests.
+  static constexpr int64_t RestAfterMicros = 2000000;
+
   // Whether the audio context runs; the moment it first does, the stream starts.
   bool Running(int64_t nowMicros);
+  // The context was resting: it runs again, for a sound to come.
+  void Wake();
 
   bool running_ = false;
+  bool resting_ = false;
   int toneHz_ = 0;
   SpeakerStream stream_;
   std::vector<float> samples_;

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "frontend/letterbox.h"
 #include "shell/graphics.h"
@@ -29,6 +28,8 @@ constexpr std::array<uint32_t, 16> CanvasPalette = [] {
 }  // namespace korvanex
 
 // clang-format off
+// A desynchronized context: the browser shows what is drawn without its main thread's paint and
+// commit of each picture, which cost more than the game itself.
 EM_JS(void, korvanex_canvas_put, (const void* pixels, int width, int height, const int* rects, int rectCount, int pictureWidth, int pictureHeight), {
   const canvas = document.getElementById("screen");
   if (canvas.width !== width || canvas.height !== height) {
@@ -37,7 +38,7 @@ EM_JS(void, korvanex_canvas_put, (const void* pixels, int width, int height, con
   }
   // What the canvas shows, for the page's tests: the picture's own size.
   canvas.dataset.picture = pictureWidth + "x" + pictureHeight;
-  const context = canvas.getContext("2d", {alpha: false});
+  const context = canvas.getContext("2d", {alpha: false, desynchronized: true});
   const bytes = new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4);
   const picture = new ImageData(bytes, width, height);
   for (let i = 0; i < rectCount; ++i) {
@@ -50,11 +51,10 @@ EM_JS(void, korvanex_canvas_put, (const void* pixels, int width, int height, con
   }
 });
 
-EM_JS(void, korvanex_canvas_place, (double cssWidth, double cssHeight, int smooth), {
+EM_JS(void, korvanex_canvas_place, (double cssWidth, double cssHeight), {
   const canvas = document.getElementById("screen");
   canvas.style.width = cssWidth + "px";
   canvas.style.height = cssHeight + "px";
-  canvas.style.imageRendering = smooth ? "auto" : "pixelated";
 });
 
 EM_JS(void, korvanex_toggle_fullscreen, (), {
@@ -70,69 +70,35 @@ EM_JS(void, korvanex_toggle_fullscreen, (), {
 namespace korvanex {
 
 WebCanvas::WebCanvas() {
+  scaler_.SetPalette(CanvasPalette);
+  scaler_.SetScaling(Scaling::Sharp);
+  scaler_.SetFrame(false);
   Relayout();
 }
 
+PictureRect WebCanvas::CanvasSize(int width, int height) const {
+  if (width > 0 && height > 0 && place_.Width % width == 0 && place_.Height % height == 0)
+    return {0, 0, width, height};
+  return place_;
+}
+
 void WebCanvas::Show(std::span<const uint8_t> indices, int width, int height) {
-  const size_t count = static_cast<size_t>(width) * height;
-  if (indices.size() < count) return;
-  // Sharp: each picture pixel becomes a block of whole canvas pixels at least as big as it shows,
-  // and the browser shrinks the canvas linearly onto its place, so only edge pixels mix.
-  const int scaleX = std::clamp((place_.Width + width - 1) / std::max(width, 1), 1, MaxScale);
-  const int scaleY = std::clamp((place_.Height + height - 1) / std::max(height, 1), 1, MaxScale);
-  const bool full = width != width_ || height != height_ || previous_.size() != count ||
-                    scaleX != scaleX_ || scaleY != scaleY_;
-  if (full) {
-    width_ = width;
-    height_ = height;
-    scaleX_ = scaleX;
-    scaleY_ = scaleY;
-    rgba_.assign(count * scaleX * scaleY, 0);
-    previous_.assign(count, 0);
-    Place();
+  const PictureRect size = CanvasSize(width, height);
+  if (size.Width <= 0 || size.Height <= 0) return;
+  if (size != canvas_) {
+    canvas_ = size;
+    rgba_.assign(static_cast<size_t>(size.Width) * size.Height, CanvasPalette[0]);
+    scaler_.Invalidate();
   }
-  const int canvasWidth = width * scaleX;
-  // Bands of rows, each with the columns that changed in it: a few small objects moving over the
-  // playfield send a few small rectangles, not the screen.
+  const PictureScaler::Target target{rgba_.data(), size.Width, size.Height, size.Width};
+  const std::vector<PictureRect> changed = scaler_.Draw(indices, width, height, target);
+  if (changed.empty()) return;
   rects_.clear();
-  for (int band = 0; band < height; band += BandRows) {
-    const int bandEnd = std::min(band + BandRows, height);
-    int first = full ? 0 : width;
-    int last = full ? width - 1 : -1;
-    int top = full ? band : bandEnd;
-    int bottom = full ? bandEnd - 1 : -1;
-    for (int y = band; y < bandEnd && !full; ++y) {
-      const uint8_t* now = indices.data() + static_cast<size_t>(y) * width;
-      const uint8_t* before = previous_.data() + static_cast<size_t>(y) * width;
-      if (std::memcmp(now, before, static_cast<size_t>(width)) == 0) continue;
-      int left = 0;
-      while (now[left] == before[left]) ++left;
-      int right = width - 1;
-      while (now[right] == before[right]) --right;
-      first = std::min(first, left);
-      last = std::max(last, right);
-      top = std::min(top, y);
-      bottom = y;
-    }
-    if (last < first) continue;
-    for (int y = top; y <= bottom; ++y) {
-      const uint8_t* source = indices.data() + static_cast<size_t>(y) * width;
-      uint32_t* row = rgba_.data() + static_cast<size_t>(y) * scaleY * canvasWidth;
-      for (int x = first; x <= last; ++x) {
-        std::fill_n(row + static_cast<size_t>(x) * scaleX, scaleX, CanvasPalette[source[x] & 15]);
-      }
-      for (int copy = 1; copy < scaleY; ++copy) {
-        std::memcpy(row + static_cast<size_t>(copy) * canvasWidth + first * scaleX,
-                    row + first * scaleX, static_cast<size_t>(last - first + 1) * scaleX * 4);
-      }
-    }
-    rects_.insert(rects_.end(), {first * scaleX, top * scaleY, (last - first + 1) * scaleX,
-                                 (bottom - top + 1) * scaleY});
+  for (const PictureRect& rect : changed) {
+    rects_.insert(rects_.end(), {rect.X, rect.Y, rect.Width, rect.Height});
   }
-  if (rects_.empty()) return;
-  std::memcpy(previous_.data(), indices.data(), count);
-  korvanex_canvas_put(rgba_.data(), canvasWidth, height * scaleY, rects_.data(),
-                      static_cast<int>(rects_.size() / 4), width, height);
+  korvanex_canvas_put(rgba_.data(), size.Width, size.Height, rects_.data(),
+                      static_cast<int>(changed.size()), width, height);
 }
 
 void WebCanvas::Relayout() {
@@ -143,15 +109,17 @@ void WebCanvas::Relayout() {
     return;
   // The rule works in device pixels, so the picture's edges fall on whole pixels.
   ratio_ = std::max(emscripten_get_device_pixel_ratio(), 0.01);
-  place_ = LetterboxRect(static_cast<int>(std::floor(boxWidth * ratio_)),
-                         static_cast<int>(std::floor(boxHeight * ratio_)));
-  Place();
-  previous_.clear();  // the next picture is drawn whole, at the scale of the new place
-}
-
-void WebCanvas::Place() {
-  const bool exact = width_ * scaleX_ == place_.Width && height_ * scaleY_ == place_.Height;
-  korvanex_canvas_place(place_.Width / ratio_, place_.Height / ratio_, exact ? 0 : 1);
+  const PictureRect place = LetterboxRect(static_cast<int>(std::floor(boxWidth * ratio_)),
+                                          static_cast<int>(std::floor(boxHeight * ratio_)));
+  if (place.Width == place_.Width && place.Height == place_.Height) return;
+  place_ = {0, 0, place.Width, place.Height};
+  korvanex_canvas_place(place_.Width / ratio_, place_.Height / ratio_);
+  // The picture last shown again, at the scale of the new place.
+  const std::span<const uint8_t> last = scaler_.Picture();
+  if (!last.empty()) {
+    const std::vector<uint8_t> picture(last.begin(), last.end());
+    Show(picture, scaler_.PictureWidth(), scaler_.PictureHeight());
+  }
 }
 
 void WebCanvas::ToggleFullscreen() {

@@ -6,7 +6,7 @@
 
 #include "frontend/letterbox.h"
 #include "shell/graphics.h"
-#include "window/picture_scaler.h"
+#include "frontend/picture_scaler.h"
 
 namespace korvanex {
 namespace {

@@ -13,8 +13,8 @@ let browser;
 let page;
 const consoleErrors = [];
 
-// The picture the canvas shows, one pixel per picture pixel (the canvas holds each as a block of
-// whole pixels, which the browser shrinks onto the page).
+// The picture the canvas shows, one pixel per picture pixel: the canvas pixel at the centre of
+// each (at least twice as big as a picture pixel on the test's page, so that one shows it unmixed).
 async function canvasPicture() {
   const picture = await page.evaluate(() => {
     const canvas = document.getElementById("screen");
@@ -25,7 +25,7 @@ async function canvasPicture() {
     const own = new Uint8Array(width * height * 4);
     for (let y = 0; y < height; ++y) {
       for (let x = 0; x < width; ++x) {
-        const from = ((y * scaleY) * canvas.width + x * scaleX) * 4;
+        const from = (Math.floor((y + 0.5) * scaleY) * canvas.width + Math.floor((x + 0.5) * scaleX)) * 4;
         own.set(bytes.subarray(from, from + 4), (y * width + x) * 4);
       }
     }
@@ -166,6 +166,44 @@ test("a key leaves the intro for the title screen", async () => {
   assert.ok(lit > 2000, `the title screen shows something (${lit} lit pixels)`);
 });
 
+// The picture's 16 colours, as "r,g,b".
+const paletteColours = new Set([
+  0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+  0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+].map((rgb) => `${rgb >> 16},${(rgb >> 8) & 255},${rgb & 255}`));
+
+test("a place of no whole multiple shows the picture sharply, a pixel for each device pixel", async () => {
+  // A game box of 1472 x 1104: 2.3 times the picture.
+  await page.setViewportSize({width: 1472, height: 1144});
+  await page.waitForFunction(() => document.getElementById("screen").width === 1472, null,
+                             {timeout: 5000});
+  await saveCanvas("2-title-2.3x.png");
+  const shown = await page.evaluate(() => {
+    const canvas = document.getElementById("screen");
+    const box = canvas.getBoundingClientRect();
+    const bytes = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+    const colours = new Set();
+    for (let i = 0; i < bytes.length; i += 4) colours.add(`${bytes[i]},${bytes[i + 1]},${bytes[i + 2]}`);
+    return {size: [canvas.width, canvas.height], css: [box.width, box.height],
+            colours: [...colours]};
+  });
+  assert.deepEqual(shown.size, [1472, 1104]);
+  assert.deepEqual(shown.css, [1472, 1104], "the browser shows the canvas unscaled");
+  const picture = await canvasPicture();
+  const impure = new Set();
+  for (let i = 0; i < picture.rgba.length; i += 4) {
+    const colour = `${picture.rgba[i]},${picture.rgba[i + 1]},${picture.rgba[i + 2]}`;
+    if (!paletteColours.has(colour)) impure.add(colour);
+  }
+  assert.equal(impure.size, 0, `picture pixels show unmixed: ${[...impure].slice(0, 5)}`);
+  // Only the device pixels on the edges between picture pixels mix their two colours.
+  assert.ok(shown.colours.some((colour) => !paletteColours.has(colour)),
+            "edge pixels are mixed, not given to the nearest picture pixel");
+  await page.setViewportSize({width: 1280, height: 1000});
+  await page.waitForFunction(() => document.getElementById("screen").width === 640, null,
+                             {timeout: 5000});
+});
+
 test("a game starts and the thrust key sounds through Web Audio", async () => {
   // T turns the sound from "nie" to "immer"; Space starts a game at level 0.
   await page.keyboard.press("KeyT");
@@ -198,6 +236,19 @@ test("a game starts and the thrust key sounds through Web Audio", async () => {
   // The thrust's tone lasts about a sixth of a second.
   assert.ok(state.played - before > 48000 * 0.1, "sound was queued while thrusting");
   assert.ok(loudest > 0.02, `the analyser heard the thrust (peak ${loudest})`);
+});
+
+test("a while of silence rests the audio context and the next sound wakes it", async () => {
+  await page.waitForFunction(() => Module.korvanexAudio.context.state === "suspended", null,
+                             {timeout: 10000});
+  const before = await page.evaluate(() => Module.korvanexAudio.played);
+  await page.keyboard.down("Numpad8");
+  await page.waitForFunction(() => Module.korvanexAudio.context.state === "running", null,
+                             {timeout: 2000});
+  await page.waitForTimeout(300);
+  await page.keyboard.up("Numpad8");
+  const played = await page.evaluate(() => Module.korvanexAudio.played);
+  assert.ok(played - before > 48000 * 0.1, `sound was queued again (${played - before} samples)`);
 });
 
 test("the page losing the keyboard pauses the running turn", async () => {

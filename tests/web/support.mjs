@@ -90,7 +90,8 @@ export async function launchChromium() {
     // Chromium's sandbox cannot run as root; for everyone else it stays on.
     chromiumSandbox: !asRoot,
     acceptDownloads: true,
-    viewport: {width: 1024, height: 800},
+    // The game box below the page's bar is 1280 x 960: the picture twice its size.
+    viewport: {width: 1280, height: 1000},
     args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
            "--disable-component-update", "--disable-sync",
            "--autoplay-policy=user-gesture-required"],

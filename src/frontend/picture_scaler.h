@@ -1,4 +1,5 @@
-// Puts a picture into a window's 32-bit pixels, scaled and letterboxed, redrawing what changed.
+// Puts a picture into a window's or a canvas's 32-bit pixels, scaled and letterboxed, redrawing
+// what changed.
 #pragma once
 
 #include <algorithm>
