@@ -103,6 +103,8 @@ try {
   }
   console.log(`first picture after navigation: ${firstPictures.map((t) => t.toFixed(0)).join(", ")} ms`);
   const profile = browser.profile;
+  // The page's start (compiling the game) settles first.
+  await page.waitForTimeout(3000);
   await measure("intro", profile, page, () => page.waitForTimeout(seconds * 1000 / 2));
   await page.keyboard.press("Space");
   await page.waitForTimeout(1000);
