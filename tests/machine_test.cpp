@@ -1,6 +1,7 @@
 // Tests of the machine layer over a small fake host: clock, waits, keys, speaker and exit lines.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -109,12 +110,23 @@ TEST_F(Machine, TicksSinceStartDoNotWrap) {
   EXPECT_LT(TickCount(), TicksPerDay);
 }
 
+// The clock works in 64 bits for times and ticks within about 50 days of midnight and in 128 bits
+// beyond: the starts from 2^42 microseconds on and tick 2^27 - 5 (7371962277782) and twice that
+// (where 64 bits would overflow) lie on both sides of those limits.
+constexpr int64_t NarrowMicros = int64_t{1} << 42;
+constexpr int64_t StartsAtTheNarrowLimits[] = {
+    NarrowMicros - 3 * Second, -NarrowMicros - Second, 7371962277782,
+    2 * 7371962277782,         NarrowMicros * 64,      -NarrowMicros * 64};
+
 TEST_F(Machine, TickStartIsTheFirstMicrosecondOfThatTick) {
-  for (const int64_t start : {int64_t{0}, 12 * Hour, 23 * Hour + 3599 * Second + 999999}) {
+  std::vector<int64_t> starts = {0, 12 * Hour, 23 * Hour + 3599 * Second + 999999};
+  starts.insert(starts.end(), std::begin(StartsAtTheNarrowLimits),
+                std::end(StartsAtTheNarrowLimits));
+  for (const int64_t start : starts) {
     FakeHost host(start);
     Use(host);
     EXPECT_EQ(TickStartMicros(0), 0);
-    for (const int64_t tick : {1, 2, 17, 18, 1000, 2000000}) {
+    for (const int64_t tick : {1, 2, 4, 5, 6, 17, 18, 100, 1000, 2000000}) {
       const int64_t begin = TickStartMicros(tick);
       host.SetNow(begin);
       EXPECT_EQ(TicksSinceStart(), tick) << "start " << start;
@@ -128,9 +140,7 @@ TEST_F(Machine, TickStartIsTheFirstMicrosecondOfThatTick) {
   EXPECT_EQ(TickStartMicros(18), 970099);
 }
 
-// The clock works in 64 bits for times and ticks within about 50 days of midnight and in 128
-// bits beyond: on both sides of those limits ticks and tick starts must follow the BIOS rate.
-TEST_F(Machine, TicksAndTickStartsOnBothSidesOfTheNarrowLimits) {
+TEST_F(Machine, TicksFollowTheBiosRateOnBothSidesOfTheNarrowLimits) {
   __extension__ typedef __int128 Wide;
   const auto tickAt = [](int64_t micros) {
     const Wide scaled = Wide{micros} * TickRateNumerator;
@@ -139,25 +149,16 @@ TEST_F(Machine, TicksAndTickStartsOnBothSidesOfTheNarrowLimits) {
     if (scaled % divisor < 0) --tick;
     return static_cast<int64_t>(tick);
   };
-  constexpr int64_t narrowMicros = int64_t{1} << 42;
-  // 7371962277782 is the start of tick 2^27 - 5, where tick starts leave 64 bits; twice that
-  // lies where 64 bits would overflow.
-  for (const int64_t start :
-       {narrowMicros - 3 * Second, -narrowMicros - Second, int64_t{7371962277782},
-        int64_t{2 * 7371962277782}, narrowMicros * 64, -narrowMicros * 64}) {
+  for (const int64_t start : StartsAtTheNarrowLimits) {
     FakeHost host(start);
     Use(host);
     for (const int64_t now : {int64_t{0}, int64_t{1}, Second, 3 * Second, 7 * Second + 1}) {
       host.SetNow(now);
       EXPECT_EQ(TicksSinceStart(), tickAt(start + now) - tickAt(start))
           << "start " << start << " now " << now;
-    }
-    for (const int64_t tick : {1, 4, 5, 6, 18, 100}) {
-      const int64_t begin = TickStartMicros(tick);
-      host.SetNow(begin);
-      EXPECT_EQ(TicksSinceStart(), tick) << "start " << start;
-      host.SetNow(begin - 1);
-      EXPECT_EQ(TicksSinceStart(), tick - 1) << "start " << start;
+      const int64_t wrapped = tickAt(start + now) % TicksPerDay;
+      EXPECT_EQ(TickCount(), wrapped < 0 ? wrapped + TicksPerDay : wrapped)
+          << "start " << start << " now " << now;
     }
   }
 }
