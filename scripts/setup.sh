@@ -10,7 +10,7 @@ set -euo pipefail
 # Building and playing.
 packages=(
   build-essential cmake pkg-config
-  libsdl2-dev libpng-dev nlohmann-json3-dev libcxxopts-dev
+  libsdl2-dev libx11-dev libxext-dev libpng-dev nlohmann-json3-dev libcxxopts-dev
 )
 # The browser's version: Debian's Emscripten, and the headers of the header-only libraries and of
 # zlib for its Node.js runner.
@@ -24,7 +24,7 @@ case ${1:-} in
     packages+=(
       dpkg-dev file                                     # the Debian package
       libgtest-dev                                      # unit tests
-      xvfb xdotool x11-utils libx11-dev openbox         # the window's end-to-end test
+      xvfb xdotool x11-utils openbox                    # the window's end-to-end test
       x11-xkb-utils x11-xserver-utils                   # its keyboard layouts and key repeat
       man-db desktop-file-utils appstream lintian       # checks of the installed files
       strace                                            # killing the store's writes

@@ -86,13 +86,14 @@ TEST_F(WindowPictureScaler, RedrawsOnlyTheChangedTilesAndMatchesAFullDraw) {
     scaler.Draw(picture, 640, 480, window.Target());
     picture[100 * 640 + 200] = 9;                                 // one pixel
     picture[470 * 640 + 639] = 3;                                 // the bottom right corner
-    for (int x = 300; x < 340; ++x) picture[250 * 640 + x] = 12;  // a line across four tiles
+    for (int x = 300; x < 340; ++x) picture[250 * 640 + x] = 12;  // a line across tiles
     const auto changed = scaler.Draw(picture, 640, 480, window.Target());
     ASSERT_EQ(changed.size(), 3U);
     const PictureRect place = PicturePlace(c.Mode, c.Width, c.Height);
     const double scale = place.Width / 640.0;
+    // Each no wider than the line and one picture row high.
     for (const PictureRect& rect : changed) {
-      EXPECT_LE(rect.Width, 4 * PictureScaler::TileWidth * scale + 2);
+      EXPECT_LE(rect.Width, 40 * scale + 2);
       EXPECT_LE(rect.Height, scale + 2);
     }
     // The same as drawing the new picture from scratch.
@@ -104,6 +105,84 @@ TEST_F(WindowPictureScaler, RedrawsOnlyTheChangedTilesAndMatchesAFullDraw) {
     EXPECT_EQ(window.Pixels, reference.Pixels);
     // Nothing changed: nothing to send.
     EXPECT_TRUE(scaler.Draw(picture, 640, 480, window.Target()).empty());
+  }
+}
+
+// A window's pixels built only from rectangles drawn on their own, as a display without a picture
+// of the whole window gets them: after any change, the same as drawing the whole window anew; and
+// the rectangles of a thin outline cover little more than its pixels.
+TEST_F(WindowPictureScaler, RectanglesDrawnOnTheirOwnMakeTheWholeWindow) {
+  struct Case {
+    Scaling Mode;
+    int Width, Height, PictureHeight;
+  };
+  const Case cases[] = {{Scaling::Sharp, 3840, 2160, 480},  {Scaling::Sharp, 1920, 1080, 480},
+                        {Scaling::Sharp, 1280, 960, 480},   {Scaling::Integer, 1920, 1080, 480},
+                        {Scaling::Nearest, 1000, 700, 480}, {Scaling::Sharp, 1000, 600, 400},
+                        {Scaling::Integer, 1920, 1080, 400}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.Mode) << " " << c.Width << "x" << c.Height
+                                    << " picture height " << c.PictureHeight);
+    scaler.SetScaling(c.Mode);
+    Window window(c.Width, c.Height);
+    auto apply = [&](const PictureScaler::Changes& changes) {
+      if (changes.Whole) {
+        for (const PictureScaler::Fill& fill : scaler.Surroundings()) {
+          for (int y = fill.Rect.Y; y < fill.Rect.Y + fill.Rect.Height; ++y) {
+            for (int x = fill.Rect.X; x < fill.Rect.X + fill.Rect.Width; ++x)
+              window.Pixels[static_cast<size_t>(y) * c.Width + x] = 0x100U + fill.Colour;
+          }
+        }
+      }
+      int64_t area = 0;
+      for (const PictureRect& rect : changes.Rects) {
+        std::vector<uint32_t> own(static_cast<size_t>(rect.Width) * rect.Height, 0xBAD);
+        scaler.DrawRect(rect, own.data(), rect.Width);
+        for (int y = 0; y < rect.Height; ++y) {
+          for (int x = 0; x < rect.Width; ++x) {
+            window.Pixels[static_cast<size_t>(rect.Y + y) * c.Width + rect.X + x] =
+                own[static_cast<size_t>(y) * rect.Width + x];
+          }
+        }
+        area += static_cast<int64_t>(rect.Width) * rect.Height;
+      }
+      return area;
+    };
+    auto matchesFreshDraw = [&](const std::vector<uint8_t>& picture) {
+      PictureScaler fresh;
+      fresh.SetPalette(TestPalette());
+      fresh.SetScaling(c.Mode);
+      Window reference(c.Width, c.Height);
+      fresh.Draw(picture, 640, c.PictureHeight, reference.Target());
+      return window.Pixels == reference.Pixels;
+    };
+    std::vector<uint8_t> picture = Checkers(640, c.PictureHeight);
+    const auto first = scaler.Update(picture, 640, c.PictureHeight, c.Width, c.Height);
+    EXPECT_TRUE(first.Whole);
+    apply(first);
+    EXPECT_TRUE(matchesFreshDraw(picture));
+    // A hollow 64 x 64 square, a pixel at each corner of the picture, a row across it.
+    for (int i = 0; i < 64; ++i) {
+      picture[(100) * 640 + 200 + i] = 14;
+      picture[(163) * 640 + 200 + i] = 14;
+      picture[(100 + i) * 640 + 200] = 14;
+      picture[(100 + i) * 640 + 263] = 14;
+    }
+    for (const int corner : {0, 639, (c.PictureHeight - 1) * 640, c.PictureHeight * 640 - 1})
+      picture[corner] = 13;
+    const auto changes = scaler.Update(picture, 640, c.PictureHeight, c.Width, c.Height);
+    EXPECT_FALSE(changes.Whole);
+    const int64_t area = apply(changes);
+    EXPECT_TRUE(matchesFreshDraw(picture));
+    for (int x = 0; x < 640; ++x) picture[300 * 640 + x] = 15;
+    apply(scaler.Update(picture, 640, c.PictureHeight, c.Width, c.Height));
+    EXPECT_TRUE(matchesFreshDraw(picture));
+    // The square's outline is 252 of its 4096 pixels; the rectangles drawn for it and the corners
+    // cover no more than a third of the square's place.
+    const PictureRect& place = scaler.Place();
+    const double squareArea = 64.0 * place.Width / 640 * 64.0 * place.Height / c.PictureHeight;
+    EXPECT_LT(static_cast<double>(area), squareArea / 3) << squareArea;
+    EXPECT_TRUE(scaler.Update(picture, 640, c.PictureHeight, c.Width, c.Height).Rects.empty());
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -15,11 +16,13 @@ namespace korvanex {
 
 class PictureScaler {
  public:
-  // The picture is compared in tiles of this many pixels; a changed tile is drawn again.
-  static constexpr int TileWidth = 16;
-  static constexpr int TileHeight = 16;
+  // The picture is compared in tiles of this many pixels; a changed tile's pixels are drawn again
+  // from its first to its last changed row and column (small tiles: the outlines the game draws
+  // change few pixels of the boxes around them).
+  static constexpr int TileWidth = 8;
+  static constexpr int TileHeight = 8;
 
-  // The window's pixels: `pitch` pixels a row; the palette maps colour indices to its pixel format,
+  // A window's pixels: `pitch` pixels a row; the palette maps colour indices to their pixel format,
   // which has a byte for each channel (blending mixes the bytes one by one).
   struct Target {
     uint32_t* Pixels = nullptr;
@@ -30,6 +33,20 @@ class PictureScaler {
 
   // Colour index of the frame around the picture when bars show.
   static constexpr int FrameColour = 8;
+
+  // What a new picture changes in the window.
+  struct Changes {
+    // Everything, the bars and frame around the picture too (after a resize, a switch between
+    // the graphics and the text picture, or Invalidate); Rects is then the picture's place.
+    bool Whole = false;
+    std::vector<PictureRect> Rects;
+  };
+
+  // A rectangle around the picture and the colour index it is filled with.
+  struct Fill {
+    PictureRect Rect;
+    int Colour = 0;
+  };
 
   void SetPalette(const std::array<uint32_t, 16>& palette) {
     if (palette != palette_) Invalidate();
@@ -50,60 +67,109 @@ class PictureScaler {
   std::span<const uint8_t> Picture() const { return previous_; }
   int PictureWidth() const { return width_; }
   int PictureHeight() const { return height_; }
+  // Where the picture lies in the window, as of the last Update.
+  const PictureRect& Place() const { return place_; }
 
-  // Draws a width x height picture; answers the window rectangles that changed.
-  std::vector<PictureRect> Draw(std::span<const uint8_t> picture, int width, int height,
-                                const Target& target) {
-    std::vector<PictureRect> changed;
-    if (target.Pixels == nullptr || target.Width <= 0 || target.Height <= 0 || width <= 0 ||
-        height <= 0 || picture.size() < static_cast<size_t>(width) * height) {
-      return changed;
+  // Takes a width x height picture for a window of the given size and answers the window
+  // rectangles whose pixels it changes, for DrawRect; none for a picture that cannot be shown.
+  Changes Update(std::span<const uint8_t> picture, int width, int height, int windowWidth,
+                 int windowHeight) {
+    Changes changes;
+    if (windowWidth <= 0 || windowHeight <= 0 || width <= 0 || height <= 0 ||
+        picture.size() < static_cast<size_t>(width) * height) {
+      return changes;
     }
-    const PictureRect place = PicturePlace(scaling_, target.Width, target.Height);
-    const bool full = !valid_ || width != width_ || height != height_ || place != place_ ||
-                      target.Width != windowWidth_ || target.Height != windowHeight_;
-    if (full) {
+    const PictureRect place = PicturePlace(scaling_, windowWidth, windowHeight);
+    if (!valid_ || width != width_ || height != height_ || place != place_ ||
+        windowWidth != windowWidth_ || windowHeight != windowHeight_) {
       width_ = width;
       height_ = height;
       place_ = place;
-      windowWidth_ = target.Width;
-      windowHeight_ = target.Height;
+      windowWidth_ = windowWidth;
+      windowHeight_ = windowHeight;
       columns_ = AxisTaps(width_, place_.Width, MixesEdges(width_, place_.Width));
       rows_ = AxisTaps(height_, place_.Height, MixesEdges(height_, place_.Height));
-      DrawBars(target);
-      // Not a copy of the picture: the picture itself, read where it lies.
-      DrawArea(picture.data(), 0, width, 0, height, target);
+      // Not a copy of the picture when it is the one kept: drawn again where it lies.
       if (picture.data() != previous_.data()) {
         previous_.assign(picture.begin(), picture.begin() + static_cast<ptrdiff_t>(width) * height);
       }
       valid_ = true;
-      changed.push_back({0, 0, target.Width, target.Height});
-      return changed;
+      changes.Whole = true;
+      changes.Rects.push_back(place_);
+      return changes;
     }
-    for (int band = 0; band < height; band += TileHeight) {
-      const int bandEnd = std::min(band + TileHeight, height);
-      FindChangedTiles(picture.data(), band, bandEnd);
-      // Runs of neighbouring changed tiles, each drawn and sent as one rectangle.
+    for (int band = 0; band < height_; band += TileHeight) {
+      const int bandEnd = std::min(band + TileHeight, height_);
+      if (!FindChangedTiles(picture.data(), band, bandEnd)) continue;
+      // Neighbouring changed tiles over the same rows make one rectangle.
       for (int tile = 0; tile < TileCount(); ++tile) {
-        if (!tileChanged_[tile]) continue;
-        int end = tile;
-        while (end < TileCount() && tileChanged_[end]) ++end;
-        // From the first changed column of the run's first tile to the last of its last.
-        const int x0 = tileFirst_[tile];
-        const int x1 = tileLast_[end - 1] + 1;
-        const int y0 = firstChangedRow_;
-        const int y1 = lastChangedRow_ + 1;
-        for (int y = y0; y < y1; ++y) {
-          std::memcpy(&previous_[static_cast<size_t>(y) * width_ + x0],
-                      picture.data() + static_cast<size_t>(y) * width_ + x0,
-                      static_cast<size_t>(x1 - x0));
+        if (tiles_[tile].Last < 0) continue;
+        const ChangedTile& first = tiles_[tile];
+        int end = tile + 1;
+        while (end < TileCount() && tiles_[end].Last >= 0 && tiles_[end].Top == first.Top &&
+               tiles_[end].Bottom == first.Bottom) {
+          ++end;
         }
-        const PictureRect rect = DrawArea(picture.data(), x0, x1, y0, y1, target);
-        if (rect.Width > 0 && rect.Height > 0) changed.push_back(rect);
-        tile = end;
+        const PictureRect rect =
+            WindowRect(first.First, tiles_[end - 1].Last + 1, first.Top, first.Bottom + 1);
+        if (rect.Width > 0 && rect.Height > 0) changes.Rects.push_back(rect);
+        tile = end - 1;
       }
     }
-    return changed;
+    return changes;
+  }
+
+  // Draws the window pixels of `rect`, which lies in the picture's place, as of the last Update:
+  // `pixels` holds the rectangle, `pitch` pixels a row.
+  void DrawRect(const PictureRect& rect, uint32_t* pixels, int pitch) {
+    DrawSpan(rect.X - place_.X, rect.X - place_.X + rect.Width, rect.Y - place_.Y,
+             rect.Y - place_.Y + rect.Height, pixels, pitch);
+  }
+
+  // The black bars around the picture's place, and the frame just outside it on each side where a
+  // bar shows, as of the last Update.
+  std::vector<Fill> Surroundings() const {
+    std::vector<Fill> fills;
+    auto add = [&](int x, int y, int width, int height, int colour) {
+      if (width > 0 && height > 0) fills.push_back({{x, y, width, height}, colour});
+    };
+    const PictureRect& p = place_;
+    add(0, 0, windowWidth_, p.Y, 0);
+    add(0, p.Y + p.Height, windowWidth_, windowHeight_ - p.Y - p.Height, 0);
+    add(0, p.Y, p.X, p.Height, 0);
+    add(p.X + p.Width, p.Y, windowWidth_ - p.X - p.Width, p.Height, 0);
+    if (!frame_) return fills;
+    const bool left = p.X > 0;
+    const bool right = p.X + p.Width < windowWidth_;
+    const bool above = p.Y > 0;
+    const bool below = p.Y + p.Height < windowHeight_;
+    // The frame's corners belong to the frame when both its sides show.
+    const int frameLeft = left ? p.X - 1 : p.X;
+    const int frameRight = right ? p.X + p.Width + 1 : p.X + p.Width;
+    if (above) add(frameLeft, p.Y - 1, frameRight - frameLeft, 1, FrameColour);
+    if (below) add(frameLeft, p.Y + p.Height, frameRight - frameLeft, 1, FrameColour);
+    if (left) add(p.X - 1, p.Y, 1, p.Height, FrameColour);
+    if (right) add(p.X + p.Width, p.Y, 1, p.Height, FrameColour);
+    return fills;
+  }
+
+  // Draws a width x height picture into a whole window's pixels; answers the window rectangles
+  // that changed (the whole window when everything was drawn).
+  std::vector<PictureRect> Draw(std::span<const uint8_t> picture, int width, int height,
+                                const Target& target) {
+    if (target.Pixels == nullptr) return {};
+    Changes changes = Update(picture, width, height, target.Width, target.Height);
+    auto at = [&](int x, int y) {
+      return target.Pixels + static_cast<size_t>(y) * target.Pitch + x;
+    };
+    for (const PictureRect& rect : changes.Rects) DrawRect(rect, at(rect.X, rect.Y), target.Pitch);
+    if (!changes.Whole) return std::move(changes.Rects);
+    for (const Fill& fill : Surroundings()) {
+      for (int y = fill.Rect.Y; y < fill.Rect.Y + fill.Rect.Height; ++y) {
+        std::fill_n(at(fill.Rect.X, y), fill.Rect.Width, palette_[fill.Colour]);
+      }
+    }
+    return {{0, 0, target.Width, target.Height}};
   }
 
  private:
@@ -157,34 +223,70 @@ class PictureScaler {
 
   int TileCount() const { return (width_ + TileWidth - 1) / TileWidth; }
 
-  // Marks the tiles of rows [y0, y1) that differ from the picture last drawn, with the first and
-  // last differing column in each; notes the first and last row with a change.
-  void FindChangedTiles(const uint8_t* picture, int y0, int y1) {
-    const auto tiles = static_cast<size_t>(TileCount());
-    tileChanged_.assign(tiles, 0);
-    tileFirst_.assign(tiles, width_);
-    tileLast_.assign(tiles, -1);
-    firstChangedRow_ = y1;
-    lastChangedRow_ = y0 - 1;
+  // The first and last changed column and row of a tile in the band looked at; Last < 0 when
+  // nothing in it changed.
+  struct ChangedTile {
+    int First = 0;
+    int Last = -1;
+    int Top = 0;
+    int Bottom = 0;
+  };
+
+  // Finds the changed tiles of rows [y0, y1) against the picture last drawn, which takes their
+  // changes; answers whether there were any.
+  bool FindChangedTiles(const uint8_t* picture, int y0, int y1) {
+    tiles_.assign(static_cast<size_t>(TileCount()), ChangedTile{});
+    bool any = false;
     for (int y = y0; y < y1; ++y) {
       const uint8_t* now = picture + static_cast<size_t>(y) * width_;
-      const uint8_t* before = previous_.data() + static_cast<size_t>(y) * width_;
+      uint8_t* before = previous_.data() + static_cast<size_t>(y) * width_;
       if (std::memcmp(now, before, static_cast<size_t>(width_)) == 0) continue;
-      firstChangedRow_ = std::min(firstChangedRow_, y);
-      lastChangedRow_ = y;
+      any = true;
       for (int tile = 0; tile < TileCount(); ++tile) {
         const int x = tile * TileWidth;
         const int end = std::min(x + TileWidth, width_);
-        if (std::memcmp(now + x, before + x, static_cast<size_t>(end - x)) == 0) continue;
-        tileChanged_[tile] = 1;
         int first = x;
-        while (now[first] == before[first]) ++first;
         int last = end - 1;
-        while (now[last] == before[last]) --last;
-        tileFirst_[tile] = std::min(tileFirst_[tile], first);
-        tileLast_[tile] = std::max(tileLast_[tile], last);
+        if (end - x == 8) {
+          // Eight pixels at once: the lowest and highest differing byte.
+          uint64_t a = 0;
+          uint64_t b = 0;
+          std::memcpy(&a, now + x, 8);
+          std::memcpy(&b, before + x, 8);
+          if (a == b) continue;
+          const uint64_t differ = a ^ b;
+          if constexpr (std::endian::native == std::endian::little) {
+            first = x + std::countr_zero(differ) / 8;
+            last = x + 7 - std::countl_zero(differ) / 8;
+          } else {
+            first = x + std::countl_zero(differ) / 8;
+            last = x + 7 - std::countr_zero(differ) / 8;
+          }
+        } else {
+          while (first < end && now[first] == before[first]) ++first;
+          if (first == end) continue;
+          while (now[last] == before[last]) --last;
+        }
+        ChangedTile& changed = tiles_[tile];
+        if (changed.Last < 0) {
+          changed = {first, last, y, y};
+        } else {
+          changed.First = std::min(changed.First, first);
+          changed.Last = std::max(changed.Last, last);
+          changed.Bottom = y;
+        }
       }
+      std::memcpy(before, now, static_cast<size_t>(width_));
     }
+    return any;
+  }
+
+  // The window rectangle showing picture columns [x0, x1) and rows [y0, y1).
+  PictureRect WindowRect(int x0, int x1, int y0, int y1) const {
+    const auto columns = TargetSpan(columns_, x0, x1);
+    const auto rows = TargetSpan(rows_, y0, y1);
+    return {place_.X + columns.first, place_.Y + rows.first, columns.second - columns.first,
+            rows.second - rows.first};
   }
 
   // Each byte of the two pixels mixed: `weight` of 256 parts from b.
@@ -205,25 +307,15 @@ class PictureScaler {
     }
   }
 
-  // Redraws the window pixels showing picture columns [x0, x1) and rows [y0, y1). A window row
-  // showing the same picture row as the one above it is copied from there, not scaled again; a
-  // row mixing two picture rows mixes the window rows that show them when they lie beside it.
-  PictureRect DrawArea(const uint8_t* picture, int x0, int x1, int y0, int y1,
-                       const Target& target) {
-    // Plain names, not structured bindings: the lambdas below capture them (C++20 allows that,
-    // clang 14 does not yet).
-    const auto columns = TargetSpan(columns_, x0, x1);
-    const auto rows = TargetSpan(rows_, y0, y1);
-    const int left = columns.first;
-    const int right = columns.second;
-    const int top = rows.first;
-    const int bottom = rows.second;
+  // Draws the place's pixels in columns [left, right) and rows [top, bottom) into `out`, `pitch`
+  // pixels a row. A row showing the same picture row as the one above it is copied from there, not
+  // scaled again; a row mixing two picture rows mixes the rows that show them when they lie beside
+  // it.
+  void DrawSpan(int left, int right, int top, int bottom, uint32_t* out, int pitch) {
     const auto width = static_cast<size_t>(right - left);
-    if (width == 0) return {};
-    auto rowAt = [&](int y) {
-      return target.Pixels + static_cast<size_t>(place_.Y + y) * target.Pitch + place_.X + left;
-    };
-    auto sourceRow = [&](int row) { return picture + static_cast<size_t>(row) * width_; };
+    if (width == 0 || bottom <= top) return;
+    auto rowAt = [&](int y) { return out + static_cast<size_t>(y - top) * pitch; };
+    auto sourceRow = [&](int row) { return previous_.data() + static_cast<size_t>(row) * width_; };
     auto pure = [&](int y, int source) {
       return y >= top && y < bottom && rows_[y].Weight == 0 && rows_[y].Source == source;
     };
@@ -241,7 +333,7 @@ class PictureScaler {
     for (int y = top; y < bottom; ++y) {
       const Tap tap = rows_[y];
       if (tap.Weight == 0) continue;
-      uint32_t* out = rowAt(y);
+      uint32_t* row = rowAt(y);
       const uint32_t* upper = nullptr;
       const uint32_t* lower = nullptr;
       if (pure(y - 1, tap.Source) && pure(y + 1, tap.Source + 1)) {
@@ -255,37 +347,8 @@ class PictureScaler {
         upper = upper_.data();
         lower = lower_.data();
       }
-      for (size_t x = 0; x < width; ++x) out[x] = Blend(upper[x], lower[x], tap.Weight);
+      for (size_t x = 0; x < width; ++x) row[x] = Blend(upper[x], lower[x], tap.Weight);
     }
-    return {place_.X + left, place_.Y + top, right - left, bottom - top};
-  }
-
-  // Black around the picture, and the frame just outside it on each side where a bar shows.
-  void DrawBars(const Target& target) const {
-    auto fill = [&](int x, int y, int width, int height, uint32_t colour) {
-      for (int row = y; row < y + height; ++row) {
-        std::fill_n(target.Pixels + static_cast<size_t>(row) * target.Pitch + x, width, colour);
-      }
-    };
-    const PictureRect& p = place_;
-    const uint32_t black = palette_[0];
-    fill(0, 0, target.Width, p.Y, black);
-    fill(0, p.Y + p.Height, target.Width, target.Height - p.Y - p.Height, black);
-    fill(0, p.Y, p.X, p.Height, black);
-    fill(p.X + p.Width, p.Y, target.Width - p.X - p.Width, p.Height, black);
-    if (!frame_) return;
-    const uint32_t grey = palette_[FrameColour];
-    const bool left = p.X > 0;
-    const bool right = p.X + p.Width < target.Width;
-    const bool above = p.Y > 0;
-    const bool below = p.Y + p.Height < target.Height;
-    // The frame's corners belong to the frame when both its sides show.
-    const int frameLeft = left ? p.X - 1 : p.X;
-    const int frameRight = right ? p.X + p.Width + 1 : p.X + p.Width;
-    if (above) fill(frameLeft, p.Y - 1, frameRight - frameLeft, 1, grey);
-    if (below) fill(frameLeft, p.Y + p.Height, frameRight - frameLeft, 1, grey);
-    if (left) fill(p.X - 1, p.Y, 1, p.Height, grey);
-    if (right) fill(p.X + p.Width, p.Y, 1, p.Height, grey);
   }
 
   std::array<uint32_t, 16> palette_{};
@@ -300,11 +363,7 @@ class PictureScaler {
   PictureRect place_;
   std::vector<Tap> columns_;
   std::vector<Tap> rows_;
-  std::vector<uint8_t> tileChanged_;
-  std::vector<int> tileFirst_;
-  std::vector<int> tileLast_;
-  int firstChangedRow_ = 0;
-  int lastChangedRow_ = 0;
+  std::vector<ChangedTile> tiles_;
   std::vector<uint32_t> upper_;
   std::vector<uint32_t> lower_;
 };

@@ -9,6 +9,7 @@
 #include "window/renderer_presenter.h"
 #include "window/surface_presenter.h"
 #include "window/window_icon.h"
+#include "window/x11_presenter.h"
 
 namespace korvanex {
 namespace {
@@ -51,10 +52,11 @@ std::unique_ptr<Presenter> Presenter::Open(const WindowOptions& windowOptions) {
   SDL_SetWindowMinimumSize(window.get(), minimum.Width, minimum.Height);
   std::unique_ptr<Presenter> presenter;
   // A graphics card scales for free and keeps vsync; without one, redrawing only what changed on
-  // the processor costs least.
+  // the processor costs least, on an X display without keeping a picture of the whole window.
   if (HasGraphicsCard()) {
     presenter = RendererPresenter::Create(window, RendererPresenter::Kind::Accelerated, options);
   }
+  if (!presenter) presenter = X11Presenter::Create(window, options);
   if (!presenter) presenter = SurfacePresenter::Create(window, options);
   if (!presenter) {
     presenter = RendererPresenter::Create(window, RendererPresenter::Kind::Software, options);
