@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Figures of the window front end under Xvfb: start-up, CPU in the intro, waiting on the title and
-# playing level 30 at 2x and fullscreen at 3840 x 2160, memory; with PulseAudio (bench/setup.sh
-# installs it) the sound server's CPU and the speaker's latency and underruns, also under load.
+# playing level 30 at 2x and fullscreen at 1920 x 1080 and 3840 x 2160, memory, the X server's CPU
+# beside the game's; with PulseAudio (bench/setup.sh installs it) the sound server's CPU and the
+# speaker's latency and underruns, also under load.
 # Usage: bench/window_benchmark.sh [BINARY[=SOURCE_TREE]]...   (default build/release/korvanex)
 # Several binaries are measured in turn in the same run, for before/after comparisons; the source
 # tree (default: this one) gives the audio output the latency probe is built against.
@@ -33,11 +34,12 @@ trap cleanup EXIT
 probe() { "$work/x_probe" "$@"; }
 
 # Starts an X server of the given size (and openbox on it, when there is one, so that fullscreen
-# works as on a desktop); sets DISPLAY.
+# works as on a desktop); sets DISPLAY, and records the server's process as x_pid.NAME.
 start_x() {
   local size=$1 name=$2
   Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/$name.display" 2>/dev/null &
   pids+=($!)
+  echo $! >"$work/x_pid.$name"
   for _ in $(seq 100); do [[ -s $work/$name.display ]] && break; sleep 0.05; done
   export DISPLAY=":$(head -n 1 "$work/$name.display" 2>/dev/null)"
   probe ping 2>/dev/null || { echo "could not start Xvfb"; exit 1; }
@@ -85,18 +87,24 @@ stop_game() {
   game_pid=""
 }
 ticks_of() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo 0; }
-# CPU of the game and of the sound server, in % of one core over the given seconds.
+# CPU of the game, of the sound server and of the X server (x_pid), in % of one core over the
+# given seconds: "GAME SOUND X".
+x_pid=""
 cpu_percent() {
-  local game_before server_before=0 game_after server_after=0
+  local game_before server_before=0 x_before=0 game_after server_after=0 x_after=0
   game_before=$(ticks_of "$game_pid")
   [[ -n $pulse_pid ]] && server_before=$(ticks_of "$pulse_pid")
+  [[ -n $x_pid ]] && x_before=$(ticks_of "$x_pid")
   sleep "$1"
   game_after=$(ticks_of "$game_pid")
   [[ -n $pulse_pid ]] && server_after=$(ticks_of "$pulse_pid")
+  [[ -n $x_pid ]] && x_after=$(ticks_of "$x_pid")
   awk -v g="$((game_after - game_before))" -v s="$((server_after - server_before))" \
-    -v hz="$(getconf CLK_TCK)" -v t="$1" \
-    'BEGIN { printf "%.2f %.2f", 100 * g / hz / t, 100 * s / hz / t }'
+    -v x="$((x_after - x_before))" -v hz="$(getconf CLK_TCK)" -v t="$1" \
+    'BEGIN { printf "%.2f %.2f %.2f", 100 * g / hz / t, 100 * s / hz / t, 100 * x / hz / t }'
 }
+# One of cpu_percent's figures: 1 the game, 2 the sound server, 3 the X server.
+figure() { awk -v n="$2" '{print $n}' <<<"$1"; }
 # Keys of a busy game at level 30, sent until the file $work/stop_keys appears.
 play_keys() {
   rm -f "$work/stop_keys"
@@ -141,26 +149,29 @@ measure_2x() {
   record "$index" startup "$(((seen - before) / 1000000))"
   sleep 0.5
   figures=$(cpu_percent "$seconds")
-  record "$index" intro "${figures% *}"
-  record "$index" intro_server "${figures#* }"
+  record "$index" intro "$(figure "$figures" 1)"
+  record "$index" intro_server "$(figure "$figures" 2)"
   window=$(probe find Korvanex 1000)
   xdotool windowfocus "$window" 2>/dev/null
   xdotool key space  # the title screen, waiting for a key in graphics
   sleep 2
   figures=$(cpu_percent "$seconds")
-  record "$index" title "${figures% *}"
-  record "$index" title_server "${figures#* }"
+  record "$index" title "$(figure "$figures" 1)"
+  record "$index" title_server "$(figure "$figures" 2)"
   start_level_30
   figures=$(cpu_percent "$seconds")
   stop_keys
-  record "$index" play "${figures% *}"
-  record "$index" play_server "${figures#* }"
+  record "$index" play "$(figure "$figures" 1)"
+  record "$index" play_server "$(figure "$figures" 2)"
+  record "$index" play_x "$(figure "$figures" 3)"
   record "$index" rss_2x "$(rss_mb)"
   stop_game
 }
 
-measure_4k() {
-  local index=$1 binary=$2 window figures
+# Fullscreen on the display at hand (NAME: 1080 or 4k): waiting on the title (with WAIT set),
+# then playing level 30.
+measure_fullscreen() {
+  local index=$1 binary=$2 name=$3 wait=${4:-} window figures
   start_game "$binary"
   window=$(probe find Korvanex 10000)
   probe wait-banner "$window" 5000 >/dev/null
@@ -169,12 +180,19 @@ measure_4k() {
   sleep 1
   xdotool key space
   sleep 1
+  if [[ -n $wait ]]; then
+    sleep 1
+    figures=$(cpu_percent "$seconds")
+    record "$index" "title_$name" "$(figure "$figures" 1)"
+    record "$index" "title_${name}_server" "$(figure "$figures" 2)"
+  fi
   start_level_30
   figures=$(cpu_percent "$seconds")
   stop_keys
-  record "$index" play_4k "${figures% *}"
-  record "$index" rss_4k "$(rss_mb)"
-  record "$index" size_4k "$(probe colours "$window" | awk '{print $2}')"
+  record "$index" "play_$name" "$(figure "$figures" 1)"
+  record "$index" "play_${name}_x" "$(figure "$figures" 3)"
+  record "$index" "rss_$name" "$(rss_mb)"
+  record "$index" "size_$name" "$(probe colours "$window" | awk '{print $2}')"
   stop_game
 }
 
@@ -227,16 +245,24 @@ for i in "${!binaries[@]}"; do
 done
 
 display_2x=""
+display_1080=""
 display_4k=""
 for run in $(seq "$runs"); do
   for i in "${!binaries[@]}"; do
     [[ -z $display_2x ]] && { start_x 1600x1200 small; display_2x=$DISPLAY; }
     export DISPLAY=$display_2x
+    x_pid=$(cat "$work/x_pid.small")
     measure_2x "$i" "${binaries[$i]}"
+    [[ -z $display_1080 ]] && { start_x 1920x1080 full_hd; display_1080=$DISPLAY; }
+    export DISPLAY=$display_1080
+    x_pid=$(cat "$work/x_pid.full_hd")
+    measure_fullscreen "$i" "${binaries[$i]}" 1080 wait
     [[ -z $display_4k ]] && { start_x 3840x2160 large; display_4k=$DISPLAY; }
     export DISPLAY=$display_4k
-    measure_4k "$i" "${binaries[$i]}"
+    x_pid=$(cat "$work/x_pid.large")
+    measure_fullscreen "$i" "${binaries[$i]}" 4k
   done
+  x_pid=""
   for i in "${probes[@]}"; do measure_latency "$i"; done
 done
 
@@ -247,7 +273,7 @@ spread() {
 }
 audio="SDL's disk audio"
 [[ -n $pulse_pid ]] && audio="PulseAudio $(pulseaudio --version | awk '{print $2}'), null sink"
-echo "window benchmark: Xvfb 1600x1200 (window 1280x960) and 3840x2160 fullscreen$(command -v openbox >/dev/null && echo ' (openbox)'); $audio"
+echo "window benchmark: Xvfb 1600x1200 (window 1280x960), 1920x1080 and 3840x2160 fullscreen$(command -v openbox >/dev/null && echo ' (openbox)'); $audio"
 echo "each figure min / median / max over $runs runs of $seconds s"
 for i in "${!binaries[@]}"; do
   f="$work/figures.$i"
@@ -255,12 +281,15 @@ for i in "${!binaries[@]}"; do
   echo "  start to first intro picture (ms):        $(spread "$f.startup") (goal < 150)"
   echo "  CPU in the intro, game (%):               $(spread "$f.intro") (goal <= 1.2)"
   echo "  CPU waiting on the title, game (%):       $(spread "$f.title") (goal <= 1 with server)"
+  echo "  the same fullscreen at 1920x1080 (%):     $(spread "$f.title_1080") (goal <= 1 with server; size $(tail -n 1 "$f.size_1080" 2>/dev/null))"
   echo "  CPU playing level 30 at 2x, game (%):     $(spread "$f.play") (goal <= 3)"
-  echo "  CPU playing level 30 at 4K, game (%):     $(spread "$f.play_4k") (goal <= 3; size $(tail -n 1 "$f.size_4k" 2>/dev/null))"
-  echo "  memory at 2x / at 4K (RSS, MB):           $(spread "$f.rss_2x") | $(spread "$f.rss_4k") (goal 4K <= 40)"
+  echo "  the same fullscreen at 1920x1080 (%):     $(spread "$f.play_1080") (goal <= 3)"
+  echo "  the same fullscreen at 3840x2160 (%):     $(spread "$f.play_4k") (goal <= 3; size $(tail -n 1 "$f.size_4k" 2>/dev/null))"
+  echo "  X server CPU playing at 2x / 1080 / 4K:   $(spread "$f.play_x") | $(spread "$f.play_1080_x") | $(spread "$f.play_4k_x")"
+  echo "  memory at 2x / 1080 / 4K (RSS, MB):       $(spread "$f.rss_2x") | $(spread "$f.rss_1080") | $(spread "$f.rss_4k") (goal 4K <= 40)"
   if [[ -n $pulse_pid ]]; then
     echo "  sound server CPU, intro (%):              $(spread "$f.intro_server")"
-    echo "  sound server CPU, title (%):              $(spread "$f.title_server") (goal game + server <= 1)"
+    echo "  sound server CPU, title (%):              $(spread "$f.title_server") | 1080: $(spread "$f.title_1080_server") (goal game + server <= 1)"
     echo "  sound server CPU, playing at 2x (%):      $(spread "$f.play_server")"
     echo "  speaker change to sound, median (ms):     $(spread "$f.latency") (goal <= 15)"
     echo "  speaker change to sound, slowest (ms):    $(spread "$f.latency_max")"
