@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "window/picture_scaler.h"
+#include "frontend/picture_scaler.h"
 #include "window/presenter.h"
 
 namespace korvanex {
