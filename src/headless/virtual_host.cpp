@@ -9,34 +9,6 @@
 #include "shell/machine.h"
 
 namespace korvanex {
-namespace {
-
-constexpr int64_t MicrosPerSecond = 1000000;
-
-__extension__ typedef __int128 Wide;
-
-// Times and ticks this far from 0 (about 50 and 85 days) keep the products below in 64 bits,
-// where the same arithmetic is exact and much cheaper than in 128.
-constexpr int64_t NarrowMicros = int64_t{1} << 42;
-constexpr int64_t NarrowTicks = int64_t{1} << 27;
-
-// The BIOS tick (counted from midnight, not wrapped) that is running at the given time of day.
-int64_t AbsoluteTick(int64_t timeOfDayMicros) {
-  constexpr int64_t divisor = TickRateDenominator * MicrosPerSecond;
-  if (timeOfDayMicros > -NarrowMicros && timeOfDayMicros < NarrowMicros) {
-    return timeOfDayMicros * TickRateNumerator / divisor;
-  }
-  return static_cast<int64_t>(Wide{timeOfDayMicros} * TickRateNumerator / divisor);
-}
-
-// The first microsecond (of the day) whose tick is `absolute`: ceil(absolute * D * 1e6 / N).
-template <typename Int>
-Int TickBegin(Int absolute) {
-  const Int scaled = absolute * TickRateDenominator * MicrosPerSecond;
-  return (scaled + TickRateNumerator - 1) / TickRateNumerator;
-}
-
-}  // namespace
 
 VirtualHost::VirtualHost() : VirtualHost(Options{}) {}
 VirtualHost::VirtualHost(Options options) : options_(options), repeat_(options.Repeat) {}
@@ -82,21 +54,11 @@ void VirtualHost::OnWait(std::function<void(int64_t)> hook) {
 }
 
 int64_t VirtualHost::CurrentTick() const {
-  const int64_t start = options_.StartTimeOfDayMicros;
-  return AbsoluteTick(start + now_) - AbsoluteTick(start);
+  return TicksSinceStartAt(options_.StartTimeOfDayMicros, now_);
 }
 
 int64_t VirtualHost::TickStartMicros(int64_t tick) const {
-  if (tick <= 0) return 0;
-  const int64_t start = options_.StartTimeOfDayMicros;
-  const Wide absolute = Wide{AbsoluteTick(start)} + tick;
-  if (absolute > -NarrowTicks && absolute < NarrowTicks) {
-    return TickBegin(static_cast<int64_t>(absolute)) - start;
-  }
-  // Ticks too far off for the clock begin at its end.
-  const Wide begin = TickBegin(absolute) - start;
-  return begin > std::numeric_limits<int64_t>::max() ? std::numeric_limits<int64_t>::max()
-                                                     : static_cast<int64_t>(begin);
+  return TickStartMicrosAt(options_.StartTimeOfDayMicros, tick);
 }
 
 void VirtualHost::BeginWait() {

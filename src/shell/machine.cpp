@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -55,11 +56,11 @@ int64_t AbsoluteTick(int64_t timeOfDayMicros) {
 // The first microsecond m with floor(m * N / (D * 10^6)) = absolute: ceil(absolute * D * 10^6 /
 // N).
 template <typename Int>
-int64_t TickStartIn(Int absolute) {
+Int TickStartIn(Int absolute) {
   const Int scaled = absolute * TickRateDenominator * MicrosPerSecond;
   Int begin = scaled / TickRateNumerator;
   if (scaled % TickRateNumerator > 0) ++begin;
-  return static_cast<int64_t>(begin);
+  return begin;
 }
 
 void TellSpeaker(int hz) {
@@ -141,13 +142,20 @@ int64_t TicksSinceStartAt(int64_t startTimeOfDayMicros, int64_t nowMicros) {
 }
 
 int64_t TickStartMicros(int64_t ticksSinceStart) {
-  if (!host || ticksSinceStart <= 0) return 0;
-  const int64_t start = host->StartTimeOfDayMicros();
+  if (!host) return 0;
+  return TickStartMicrosAt(host->StartTimeOfDayMicros(), ticksSinceStart);
+}
+
+int64_t TickStartMicrosAt(int64_t startTimeOfDayMicros, int64_t ticksSinceStart) {
+  if (ticksSinceStart <= 0) return 0;
+  const int64_t start = startTimeOfDayMicros;
   const Wide absolute = Wide{AbsoluteTick(start)} + ticksSinceStart;
   if (absolute > -NarrowTicks && absolute < NarrowTicks) {
-    return TickStartIn(static_cast<int64_t>(absolute)) - start;
+    return TickStartIn<int64_t>(static_cast<int64_t>(absolute)) - start;
   }
-  return TickStartIn(absolute) - start;
+  const Wide begin = TickStartIn<Wide>(absolute) - start;
+  return begin > std::numeric_limits<int64_t>::max() ? std::numeric_limits<int64_t>::max()
+                                                     : static_cast<int64_t>(begin);
 }
 
 void Delay(uint32_t ms) {

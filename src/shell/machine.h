@@ -49,6 +49,9 @@ int64_t TicksSinceStartAt(int64_t startTimeOfDayMicros, int64_t nowMicros);
 // The host's microsecond at which the given tick since start begins: the first moment the
 // un-wrapped counter reaches its start value plus `ticksSinceStart` (0 for the start tick).
 int64_t TickStartMicros(int64_t ticksSinceStart);
+// The same for a host whose start time of day is given; ticks too far off for the clock begin at
+// its end.
+int64_t TickStartMicrosAt(int64_t startTimeOfDayMicros, int64_t ticksSinceStart);
 
 // Waits ms milliseconds (sleeps; headless advances virtual time).
 void Delay(uint32_t ms);
