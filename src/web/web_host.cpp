@@ -54,11 +54,11 @@ WebHost::WebHost() : startMillis_(emscripten_get_now()), keys_(Keyboard(), repea
   startTimeOfDayMicros_ =
       (static_cast<int64_t>(local.tm_hour) * 3600 + local.tm_min * 60 + local.tm_sec) * 1000000 +
       static_cast<int64_t>(std::fmod(wallMillis, 1000.0) * 1000);
-  InstallEventHandlers();
+  SetEventHandlers(true);
 }
 
 WebHost::~WebHost() {
-  RemoveEventHandlers();
+  SetEventHandlers(false);
 }
 
 int64_t WebHost::NowMicros() {
@@ -134,8 +134,8 @@ void WebHost::PresentIfDue(int64_t nowMicros) {
   if (picture.Graphics) {
     canvas_.Show(Screen().Pixels, ScreenWidth, ScreenHeight);
   } else {
-    RenderText(Text(), picture.BlinkOn, textImage_);
-    canvas_.Show(textImage_.Pixels, TextImageWidth, TextImageHeight);
+    textPicture_.Update(Text(), picture.BlinkOn);
+    canvas_.Show(textPicture_.Image().Pixels, TextImageWidth, TextImageHeight);
   }
   shown_ = picture;
   lastPresentMicros_ = nowMicros;

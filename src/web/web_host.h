@@ -57,8 +57,8 @@ class WebHost : public Host {
   void UserGesture() { audio_.Unlock(); }
 
  private:
-  void InstallEventHandlers();
-  void RemoveEventHandlers();
+  // Puts the page's key, focus, size and pointer handlers on this host, or takes them off.
+  void SetEventHandlers(bool on);
 
   // Delivers the key events that came in since the last call; answers whether input reached the
   // keyboard model.
@@ -77,7 +77,7 @@ class WebHost : public Host {
   bool enterSwallowed_ = false;
   WebCanvas canvas_;
   WebAudio audio_;
-  TextImage textImage_;
+  TextPicture textPicture_;  // draws again only the cells that look different
 
   ShownPicture shown_;
   int64_t lastPresentMicros_ = -1000000;

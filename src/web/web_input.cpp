@@ -82,25 +82,16 @@ EM_BOOL OnPointer(int /*eventType*/, const EmscriptenMouseEvent* /*event*/, void
 
 }  // namespace
 
-void WebHost::InstallEventHandlers() {
-  korvanex_watch_caps_lock();
-  emscripten_set_keydown_callback(PageTarget, this, EM_TRUE, OnKey);
-  emscripten_set_keyup_callback(PageTarget, this, EM_TRUE, OnKey);
-  emscripten_set_blur_callback(PageTarget, this, EM_FALSE, OnBlur);
-  emscripten_set_resize_callback(PageTarget, this, EM_FALSE, OnResize);
-  emscripten_set_fullscreenchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_FALSE,
-                                           OnFullscreen);
-  emscripten_set_mousedown_callback(PageTarget, this, EM_TRUE, OnPointer);
-}
-
-void WebHost::RemoveEventHandlers() {
-  emscripten_set_keydown_callback(PageTarget, nullptr, EM_TRUE, nullptr);
-  emscripten_set_keyup_callback(PageTarget, nullptr, EM_TRUE, nullptr);
-  emscripten_set_blur_callback(PageTarget, nullptr, EM_FALSE, nullptr);
-  emscripten_set_resize_callback(PageTarget, nullptr, EM_FALSE, nullptr);
-  emscripten_set_fullscreenchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE,
-                                           nullptr);
-  emscripten_set_mousedown_callback(PageTarget, nullptr, EM_TRUE, nullptr);
+void WebHost::SetEventHandlers(bool on) {
+  if (on) korvanex_watch_caps_lock();
+  void* self = on ? this : nullptr;
+  emscripten_set_keydown_callback(PageTarget, self, EM_TRUE, on ? OnKey : nullptr);
+  emscripten_set_keyup_callback(PageTarget, self, EM_TRUE, on ? OnKey : nullptr);
+  emscripten_set_blur_callback(PageTarget, self, EM_FALSE, on ? OnBlur : nullptr);
+  emscripten_set_resize_callback(PageTarget, self, EM_FALSE, on ? OnResize : nullptr);
+  emscripten_set_fullscreenchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, self, EM_FALSE,
+                                           on ? OnFullscreen : nullptr);
+  emscripten_set_mousedown_callback(PageTarget, self, EM_TRUE, on ? OnPointer : nullptr);
 }
 
 bool WebHost::QueueKey(KeyEvent event) {
