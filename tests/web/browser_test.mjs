@@ -239,16 +239,18 @@ test("a game starts and the thrust key sounds through Web Audio", async () => {
 });
 
 test("a while of silence rests the audio context and the next sound wakes it", async () => {
-  // The ship stops (keypad 0) so that it does not drift into a rock while the page waits: a lost
-  // ship cannot thrust, and its next one comes only after a while.
+  // The ship stops (keypad 0) so that it does not drift into a rock while the page waits. A ship
+  // lost all the same cannot thrust, and with both players' ships at once it comes back only by
+  // Enter (which jumps a ship still there to another place).
   await page.keyboard.press("Numpad0");
   await page.waitForFunction(() => Module.korvanexAudio.context.state === "suspended", null,
                              {timeout: 10000});
   const before = await page.evaluate(() => Module.korvanexAudio.played);
+  await page.keyboard.press("Enter");
+  await page.waitForTimeout(200);
   await page.keyboard.down("Numpad8");
   await page.waitForFunction(() => Module.korvanexAudio.context.state === "running", null,
                              {timeout: 2000});
-  // Held, the thrust sounds as soon as there is a ship to thrust.
   await page.waitForFunction((from) => Module.korvanexAudio.played - from > 48000 * 0.1, before,
                              {timeout: 5000}).catch(() => {});
   await page.keyboard.up("Numpad8");
