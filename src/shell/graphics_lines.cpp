@@ -81,46 +81,27 @@ PolylineTable ThePolylines;
 const std::vector<int32_t>* PolylineTable::Offsets(int count, const Point* points, uint16_t pattern,
                                                    bool distinct) {
   if (count > MostPoints) return nullptr;
+  Recent& recent =
+      recent_[(reinterpret_cast<uintptr_t>(points) * 0x9E3779B97F4A7C15u) >> (64 - RecentBits)];
+  Entry* guess = recent.Points == points ? recent.Found : nullptr;
   // A point on the screen read as 32 bits is x + 65536 y (both fields below 32768), so the
-  // difference of two such words tells their dx and dy exactly.
-  const auto word = [points](int k) {
-    uint32_t w;
-    std::memcpy(&w, &points[k], sizeof w);
-    return w;
-  };
-  const uint32_t first = word(0);
-  std::array<uint32_t, MostPoints> relative{};
-  uint64_t hash = (static_cast<uint64_t>(count) << 16) | pattern;
-  bool offScreen = false;
+  // difference of two such words tells their dx and dy exactly. Places beyond the count are 0 in
+  // the key.
+  uint32_t first;
+  std::memcpy(&first, &points[0], sizeof first);
+  Key relative{};
+  uint32_t offScreen = 0;
   for (int k = 0; k < count; ++k) {
-    const uint32_t w = word(k);
-    offScreen |= ((w & 0xFFFF) >= ScreenWidth) | ((w >> 16) >= ScreenHeight);
-    relative[k] = w - first;
-    hash = (hash ^ relative[k]) * 0x9E3779B97F4A7C15u;
+    uint32_t word;
+    std::memcpy(&word, &points[k], sizeof word);
+    offScreen |= ((word & 0xFFFF) >= ScreenWidth) | ((word >> 16) >= ScreenHeight);
+    relative[k] = word - first;
   }
   if (offScreen) return nullptr;
-  const auto place =
-      static_cast<size_t>(((hash ^ (hash >> 31)) * 0x9E3779B97F4A7C15u) >> (64 - PairBits));
-  auto& pair = entries_[place];
-  const auto holds = [&](const Entry& entry) {
-    uint32_t differ = 0;  // all points at once, without a branch a point
-    for (int k = 0; k < MostPoints; ++k) differ |= entry.Relative[k] ^ relative[k];
-    return differ == 0 && entry.Count == count && entry.Pattern == pattern;
-  };
-  int which = lately_[place];
-  if (!holds(pair[which])) {
-    which ^= 1;
-    if (!holds(pair[which])) {
-      // The one used less lately makes room.
-      Entry& entry = pair[which];
-      entry.Count = count;
-      entry.Pattern = pattern;
-      entry.Relative = relative;
-      Make(entry, count, points, pattern);
-    }
-    lately_[place] = static_cast<uint8_t>(which);
-  }
-  Entry& entry = pair[which];
+  Entry& entry = guess != nullptr && guess->Holds(count, pattern, relative)
+                     ? *guess
+                     : Find(count, points, pattern, relative);
+  recent = {points, &entry};
   if (distinct && !entry.Distinct) {
     std::sort(entry.Offsets.begin(), entry.Offsets.end());
     entry.Offsets.erase(std::unique(entry.Offsets.begin(), entry.Offsets.end()),
@@ -130,13 +111,42 @@ const std::vector<int32_t>* PolylineTable::Offsets(int count, const Point* point
   return &entry.Offsets;
 }
 
+PolylineTable::Entry& PolylineTable::Find(int count, const Point* points, uint16_t pattern,
+                                          const Key& relative) {
+  // Products apart rather than each through the one before: their latencies overlap.
+  uint64_t hash = ((static_cast<uint64_t>(count) << 16) | pattern) * 0xD6E8FEB86659FD93u;
+  for (int k = 0; k < MostPoints; k += 2) {
+    const uint64_t two = relative[k] | (static_cast<uint64_t>(relative[k + 1]) << 32);
+    hash += (two ^ (two >> 29)) * (0x9E3779B97F4A7C15u + 2 * static_cast<uint64_t>(k));
+  }
+  const auto place =
+      static_cast<size_t>(((hash ^ (hash >> 31)) * 0x9E3779B97F4A7C15u) >> (64 - PairBits));
+  auto& pair = entries_[place];
+  int which = lately_[place];
+  if (!pair[which].Holds(count, pattern, relative)) {
+    which ^= 1;
+    if (!pair[which].Holds(count, pattern, relative)) {
+      // The one used less lately makes room.
+      Entry& entry = pair[which];
+      entry.Count = count;
+      entry.Pattern = pattern;
+      entry.Relative = relative;
+      Make(entry, count, points, pattern);
+    }
+    lately_[place] = static_cast<uint8_t>(which);
+  }
+  return pair[which];
+}
+
 void PolylineTable::Make(Entry& entry, int count, const Point* points, uint16_t pattern) {
   const int firstIndex = points[0].Y * ScreenWidth + points[0].X;
   entry.Offsets.clear();
   entry.Distinct = false;
   ForEachSegment(count, points, [&](int x1, int y1, int x2, int y2) {
     ForEachLinePixel(x1, y1, x2, y2, pattern, [&](intptr_t index) {
-      entry.Offsets.push_back(static_cast<int32_t>(index - firstIndex));
+      const auto offset = static_cast<int32_t>(index - firstIndex);
+      // A segment starts where the one before it ended: that pixel once is enough.
+      if (entry.Offsets.empty() || entry.Offsets.back() != offset) entry.Offsets.push_back(offset);
     });
   });
 }

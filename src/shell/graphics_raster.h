@@ -241,20 +241,36 @@ class PolylineTable {
                                       bool distinct);
 
  private:
+  // Each point less the first one, y in the high half; 0 beyond the polyline's points.
+  using Key = std::array<uint32_t, MostPoints>;
   struct Entry {
     int Count = 0;  // 0: no polyline yet
     uint16_t Pattern = 0;
     bool Distinct = false;
-    std::array<uint32_t, MostPoints>
-        Relative{};  // each point less the first one, y in the low half
+    Key Relative{};
     std::vector<int32_t> Offsets;
+    bool Holds(int count, uint16_t pattern, const Key& relative) const {
+      uint32_t differ = 0;  // all points at once, without a branch a point
+      for (int k = 0; k < MostPoints; ++k) differ |= Relative[k] ^ relative[k];
+      return differ == 0 && Count == count && Pattern == pattern;
+    }
+  };
+  // Where the points at one address were found last. An object erases and draws its outline from
+  // the same array, mostly with the same shape, so the entry is known from the address alone and
+  // is fetched while the key is still being worked out; the key then only confirms it.
+  struct Recent {
+    const Point* Points = nullptr;
+    Entry* Found = nullptr;
   };
   static constexpr int PairBits = 9;
-  void Make(Entry& entry, int count, const Point* points, uint16_t pattern);
+  static constexpr int RecentBits = 7;
+  Entry& Find(int count, const Point* points, uint16_t pattern, const Key& relative);
+  static void Make(Entry& entry, int count, const Point* points, uint16_t pattern);
   // Two polylines a place, so that two outlines in use whose keys meet do not take turns; a new
   // one replaces the one of the pair used less lately. A few dozen outlines are in use at a time.
   std::array<std::array<Entry, 2>, 1 << PairBits> entries_;
   std::array<uint8_t, 1 << PairBits> lately_{};  // which of each pair was used last
+  std::array<Recent, 1 << RecentBits> recent_{};
 };
 extern PolylineTable ThePolylines;
 
