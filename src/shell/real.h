@@ -23,9 +23,9 @@ inline int32_t Round(Real value) {
   if (value < -2.0e9) return -2000000000;
   const auto whole = static_cast<int32_t>(value);
   const Real rest = value - whole;
-  if (rest >= 0.5) return whole + 1;
-  if (rest <= -0.5) return whole - 1;
-  return whole;
+  // Without branches: which way a position rounds is as good as random, and a mispredicted
+  // branch costs more than both comparisons.
+  return whole + static_cast<int32_t>(rest >= 0.5) - static_cast<int32_t>(rest <= -0.5);
 }
 
 // The game's Sine and Cosine of an angle, remembered for the angles asked for lately: a ship's
