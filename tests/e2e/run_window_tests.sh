@@ -443,7 +443,7 @@ fi
 # Esc by what the layout types. A fresh store plays the duel: both ships fly. Held keys repeat as a PC keyboard does, whatever the X server's
 # own repeat: switched off, or faster than the PC's. F12 saves a screenshot.
 layout_game() {
-  local name=$1 pictures=$work/pictures_$1
+  local name=$1 again=${2:-} pictures=$work/pictures_$1
   start_game "$name" env XDG_DATA_HOME="$work/data_$name" XDG_PICTURES_DIR="$pictures"
   if ! window_with_banner "$name"; then
     wait_exit 1
@@ -475,6 +475,13 @@ layout_game() {
           END { exit !(short >= 2 && long == 1 && delay >= 430 && delay <= 620) }' \
     "$work/$name.tones"; then
     pass "$name: keypad and digit row by position, letters by the layout, the PC's key repeat"
+  elif [[ -z $again ]] && awk '$3 < 90 || $3 > 110 { other = 1 } END { exit !other }' \
+    "$work/$name.tones"; then
+    # Something in the game sounded in between (the ships met, or a rock came by: the game's
+    # seed is the time of day) and cut the held thrust short. Once more, in a fresh game.
+    echo "note: $name: another sound cut the thrust short: $(tr '\n' ';' <"$work/$name.tones")"
+    layout_game "${name}_again" again
+    return
   else
     fail "$name: expected two short thrust tones, then a long one 500 ms after the second;" \
       "tones: $(tr '\n' ';' <"$work/$name.tones")"
