@@ -78,41 +78,62 @@ void Rectangle(int x1, int y1, int x2, int y2) {
 
 PolylineTable ThePolylines;
 
+namespace {
+
+// A point on the screen read as 32 bits is x + 65536 y (both fields below 32768), so the
+// difference of two such words tells their dx and dy exactly.
+uint32_t PointWord(const Point& point) {
+  uint32_t word;
+  std::memcpy(&word, &point, sizeof word);
+  return word;
+}
+
+uint32_t OffScreen(uint32_t word) {
+  return ((word & 0xFFFF) >= ScreenWidth) | ((word >> 16) >= ScreenHeight);
+}
+
+}  // namespace
+
 const std::vector<int32_t>* PolylineTable::Offsets(int count, const Point* points, uint16_t pattern,
                                                    bool distinct) {
   if (count > MostPoints) return nullptr;
   Recent& recent =
       recent_[(reinterpret_cast<uintptr_t>(points) * 0x9E3779B97F4A7C15u) >> (64 - RecentBits)];
-  Entry* guess = recent.Points == points ? recent.Found : nullptr;
-  // A point on the screen read as 32 bits is x + 65536 y (both fields below 32768), so the
-  // difference of two such words tells their dx and dy exactly. Places beyond the count are 0 in
-  // the key.
-  uint32_t first;
-  std::memcpy(&first, &points[0], sizeof first);
-  Key relative{};
+  Entry* entry = nullptr;
   uint32_t offScreen = 0;
-  for (int k = 0; k < count; ++k) {
-    uint32_t word;
-    std::memcpy(&word, &points[k], sizeof word);
-    offScreen |= ((word & 0xFFFF) >= ScreenWidth) | ((word >> 16) >= ScreenHeight);
-    relative[k] = word - first;
+  if (count >= QuadPoints) {
+    // The first four points and the last four are all of them, and each four is read in one
+    // piece and compared with the entry last found at this address without a branch a point.
+    const uint32_t first = PointWord(points[0]);
+    Quad head;
+    Quad tail;
+    std::memcpy(head.data(), points, sizeof head);
+    std::memcpy(tail.data(), points + count - QuadPoints, sizeof tail);
+    const Entry& guess = recent.Points == points ? *recent.Found : none_;
+    uint32_t differ = 0;
+    for (int j = 0; j < QuadPoints; ++j) {
+      offScreen |= OffScreen(head[j]) | OffScreen(tail[j]);
+      differ |= ((head[j] - first) ^ guess.Relative[j]) | ((tail[j] - first) ^ guess.Tail[j]);
+    }
+    if (differ == 0 && guess.Count == count && guess.Pattern == pattern) entry = recent.Found;
+  } else {
+    for (int k = 0; k < count; ++k) offScreen |= OffScreen(PointWord(points[k]));
   }
   if (offScreen) return nullptr;
-  Entry& entry = guess != nullptr && guess->Holds(count, pattern, relative)
-                     ? *guess
-                     : Find(count, points, pattern, relative);
-  recent = {points, &entry};
-  if (distinct && !entry.Distinct) {
-    std::sort(entry.Offsets.begin(), entry.Offsets.end());
-    entry.Offsets.erase(std::unique(entry.Offsets.begin(), entry.Offsets.end()),
-                        entry.Offsets.end());
-    entry.Distinct = true;
+  if (entry == nullptr) entry = &Find(count, points, pattern);
+  recent = {points, entry};
+  if (distinct && !entry->Distinct) {
+    std::sort(entry->Offsets.begin(), entry->Offsets.end());
+    entry->Offsets.erase(std::unique(entry->Offsets.begin(), entry->Offsets.end()),
+                         entry->Offsets.end());
+    entry->Distinct = true;
   }
-  return &entry.Offsets;
+  return &entry->Offsets;
 }
 
-PolylineTable::Entry& PolylineTable::Find(int count, const Point* points, uint16_t pattern,
-                                          const Key& relative) {
+PolylineTable::Entry& PolylineTable::Find(int count, const Point* points, uint16_t pattern) {
+  Key relative{};
+  for (int k = 0; k < count; ++k) relative[k] = PointWord(points[k]) - PointWord(points[0]);
   // Products apart rather than each through the one before: their latencies overlap.
   uint64_t hash = ((static_cast<uint64_t>(count) << 16) | pattern) * 0xD6E8FEB86659FD93u;
   for (int k = 0; k < MostPoints; k += 2) {
@@ -131,6 +152,9 @@ PolylineTable::Entry& PolylineTable::Find(int count, const Point* points, uint16
       entry.Count = count;
       entry.Pattern = pattern;
       entry.Relative = relative;
+      if (count >= QuadPoints) {
+        std::copy_n(relative.begin() + count - QuadPoints, QuadPoints, entry.Tail.begin());
+      }
       Make(entry, count, points, pattern);
     }
     lately_[place] = static_cast<uint8_t>(which);
@@ -140,15 +164,26 @@ PolylineTable::Entry& PolylineTable::Find(int count, const Point* points, uint16
 
 void PolylineTable::Make(Entry& entry, int count, const Point* points, uint16_t pattern) {
   const int firstIndex = points[0].Y * ScreenWidth + points[0].X;
-  entry.Offsets.clear();
-  entry.Distinct = false;
-  ForEachSegment(count, points, [&](int x1, int y1, int x2, int y2) {
-    ForEachLinePixel(x1, y1, x2, y2, pattern, [&](intptr_t index) {
-      const auto offset = static_cast<int32_t>(index - firstIndex);
-      // A segment starts where the one before it ended: that pixel once is enough.
-      if (entry.Offsets.empty() || entry.Offsets.back() != offset) entry.Offsets.push_back(offset);
-    });
+  // Room for every pixel first, so that the walk only writes them.
+  size_t most = 0;
+  ForEachSegment(count, points, [&most](int x1, int y1, int x2, int y2) {
+    most += static_cast<size_t>(std::max(std::abs(x2 - x1), std::abs(y2 - y1))) + 1;
   });
+  std::vector<int32_t>& offsets = entry.Offsets;
+  offsets.resize(most);
+  int32_t* const begin = offsets.data();
+  int32_t* end = begin;
+  ForEachSegment(count, points, [&](int x1, int y1, int x2, int y2) {
+    int32_t* const start = end;
+    ForEachLinePixel(x1, y1, x2, y2, pattern, [&end, firstIndex](intptr_t index) {
+      *end++ = static_cast<int32_t>(index - firstIndex);
+    });
+    // A segment starts where the one before it ended: that pixel once is enough.
+    if (start != begin && end != start && *start == start[-1])
+      end = std::copy(start + 1, end, start);
+  });
+  offsets.resize(static_cast<size_t>(end - begin));
+  entry.Distinct = false;
 }
 
 void DrawPoly(int count, const Point* points) {

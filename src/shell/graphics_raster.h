@@ -243,11 +243,14 @@ class PolylineTable {
  private:
   // Each point less the first one, y in the high half; 0 beyond the polyline's points.
   using Key = std::array<uint32_t, MostPoints>;
+  static constexpr int QuadPoints = 4;
+  using Quad = std::array<uint32_t, QuadPoints>;
   struct Entry {
     int Count = 0;  // 0: no polyline yet
     uint16_t Pattern = 0;
     bool Distinct = false;
     Key Relative{};
+    Quad Tail{};  // the last four places of the key, with four points or more
     std::vector<int32_t> Offsets;
     bool Holds(int count, uint16_t pattern, const Key& relative) const {
       uint32_t differ = 0;  // all points at once, without a branch a point
@@ -264,13 +267,14 @@ class PolylineTable {
   };
   static constexpr int PairBits = 9;
   static constexpr int RecentBits = 7;
-  Entry& Find(int count, const Point* points, uint16_t pattern, const Key& relative);
+  Entry& Find(int count, const Point* points, uint16_t pattern);
   static void Make(Entry& entry, int count, const Point* points, uint16_t pattern);
   // Two polylines a place, so that two outlines in use whose keys meet do not take turns; a new
   // one replaces the one of the pair used less lately. A few dozen outlines are in use at a time.
   std::array<std::array<Entry, 2>, 1 << PairBits> entries_;
   std::array<uint8_t, 1 << PairBits> lately_{};  // which of each pair was used last
   std::array<Recent, 1 << RecentBits> recent_{};
+  Entry none_;  // holds no polyline: the guess when the address has none
 };
 extern PolylineTable ThePolylines;
 
