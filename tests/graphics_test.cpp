@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -357,6 +358,18 @@ TEST_F(GraphicsTest, ManyLinesAndPolylinesMatchTheirDefinition) {
   }
 }
 
+// The pixels of the polyline's segments on the screen, from their definition, each once.
+std::set<int> ReferenceFigure(const std::vector<Point>& points, uint16_t pattern) {
+  std::set<int> figure;
+  const size_t last = points.size() == 1 ? 1 : points.size() - 1;
+  for (size_t k = 0; k < last; ++k) {
+    const Point& to = points.size() == 1 ? points[0] : points[k + 1];
+    EachReferencePixel(points[k].X, points[k].Y, to.X, to.Y, pattern,
+                       [&](int index) { figure.insert(index); });
+  }
+  return figure;
+}
+
 // Outlines drawn again and again, anywhere on the screen and partly beyond it, in both modes and
 // with patterns, as objects are drawn: a polyline whose pixels were made for another place, or
 // whose place in the table another outline took in between, must still match its definition.
@@ -392,19 +405,60 @@ TEST_F(GraphicsTest, RepeatedOutlinesMatchTheirDefinition) {
     SetColor(colour);
     SetWriteMode(xor_ ? 1 : 0);
     DrawPoly(static_cast<int>(points.size()), points.data());
-    std::set<int> figure;
-    const size_t last = points.size() == 1 ? 1 : points.size() - 1;
-    for (size_t k = 0; k < last; ++k) {
-      const Point& to = points.size() == 1 ? points[0] : points[k + 1];
-      EachReferencePixel(points[k].X, points[k].Y, to.X, to.Y, pattern,
-                         [&](int index) { figure.insert(index); });
-    }
-    for (const int index : figure) {
+    for (const int index : ReferenceFigure(points, pattern)) {
       expected[index] = static_cast<uint8_t>(xor_ ? expected[index] ^ colour : colour);
     }
     if (i % 200 == 199) {
       ASSERT_TRUE(std::equal(expected.begin(), expected.end(), Screen().Pixels.begin()))
           << "after outline " << i;
+    }
+  }
+  SetWriteMode(0);
+}
+
+// Outlines beyond the left or top edge, where a coordinate below 0 would borrow from the other
+// one in a plain reading of the point as 32 bits: each pair below would then look like the same
+// outline moved, and the second one drawn with the first one's pixels. Also outlines far beyond
+// the edges and as large as the screen, which are walked rather than kept.
+TEST_F(GraphicsTest, OutlinesAcrossTheEdgesKeepTheirOwnPixels) {
+  using Outline = std::vector<Point>;
+  const std::vector<std::pair<Outline, Outline>> pairs = {
+      {{{-1, 5}, {0, 5}, {3, 9}}, {{5, 6}, {6, 5}, {9, 9}}},
+      {{{-1, 5}, {0, 5}, {3, 9}, {-1, 12}}, {{5, 6}, {6, 5}, {9, 9}, {5, 12}}},
+      {{{30, -1}, {30, 0}, {34, 3}, {28, 8}, {30, -1}},
+       {{30, 7}, {31, 7}, {34, 10}, {28, 15}, {30, 7}}},
+      {{{-3, -2}, {4, -9}, {12, 6}, {-5, 10}, {-3, -2}},
+       {{20, 20}, {27, 13}, {35, 28}, {18, 32}, {20, 20}}},
+      {{{-1030, 5}, {-1020, 9}, {-1025, 14}, {-1030, 5}}, {{10, 5}, {20, 9}, {15, 14}, {10, 5}}},
+      {{{-32768, 100}, {32767, 100}, {0, 400}, {-32768, 100}},
+       {{0, 100}, {639, 100}, {320, 400}, {0, 100}}},
+      {{{0, 0}, {639, 479}, {0, 479}, {639, 0}}, {{-1, 0}, {639, 480}, {0, 479}, {640, 0}}},
+  };
+  const uint16_t patterns[] = {0xFFFF, 0xE4C1};
+  for (const uint16_t pattern : patterns) {
+    for (const bool xor_ : {false, true}) {
+      for (const auto& [one, other] : pairs) {
+        FillWithNoise();
+        std::vector<uint8_t> expected(Screen().Pixels.begin(), Screen().Pixels.end());
+        SetLineStyle(4, pattern, 1);
+        SetWriteMode(xor_ ? 1 : 0);
+        // Drawn from one array, as objects are, so that the second outline meets the first
+        // one's place in the table both by its key and by its address.
+        std::array<Point, 8> points{};
+        int colour = 9;
+        for (const Outline* outline : {&one, &other, &one}) {
+          std::copy(outline->begin(), outline->end(), points.begin());
+          SetColor(colour);
+          DrawPoly(static_cast<int>(outline->size()), points.data());
+          for (const int index : ReferenceFigure(*outline, pattern)) {
+            expected[index] = static_cast<uint8_t>(xor_ ? expected[index] ^ colour : colour);
+          }
+          colour = (colour + 5) & 15;
+          ASSERT_TRUE(std::equal(expected.begin(), expected.end(), Screen().Pixels.begin()))
+              << "outline from " << (*outline)[0].X << "," << (*outline)[0].Y << " pattern "
+              << pattern << " xor " << xor_;
+        }
+      }
     }
   }
   SetWriteMode(0);

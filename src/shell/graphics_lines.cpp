@@ -80,58 +80,85 @@ PolylineTable ThePolylines;
 
 namespace {
 
-// A point on the screen read as 32 bits is x + 65536 y (both fields below 32768), so the
-// difference of two such words tells their dx and dy exactly.
+// A point read as 32 bits with x + 32768 in the low half and y + 32768 in the high one: each half
+// keeps the order of its coordinate, so the difference of two such words tells their dx and dy
+// exactly while both are smaller than 32768.
+constexpr uint32_t PointBias = 0x80008000u;
 uint32_t PointWord(const Point& point) {
   uint32_t word;
   std::memcpy(&word, &point, sizeof word);
-  return word;
+  return word ^ PointBias;
 }
 
-uint32_t OffScreen(uint32_t word) {
-  return ((word & 0xFFFF) >= ScreenWidth) | ((word >> 16) >= ScreenHeight);
+// Points this far beyond the screen are still drawn from the table: their differences stay far
+// below 32768, so that the key tells the outline exactly.
+constexpr int NearMargin = 1024;
+bool Far(const Point& point) {
+  return point.X < -NearMargin || point.X >= ScreenWidth + NearMargin || point.Y < -NearMargin ||
+         point.Y >= ScreenHeight + NearMargin;
+}
+
+// Whether low .. low + length lies within 0 .. limit - 1, for a length below the limit.
+bool Inside(int low, int length, int limit) {
+  return static_cast<unsigned>(low) < static_cast<unsigned>(limit - length);
 }
 
 }  // namespace
 
-const std::vector<int32_t>* PolylineTable::Offsets(int count, const Point* points, uint16_t pattern,
-                                                   bool distinct) {
-  if (count > MostPoints) return nullptr;
-  Recent& recent =
-      recent_[(reinterpret_cast<uintptr_t>(points) * 0x9E3779B97F4A7C15u) >> (64 - RecentBits)];
-  Entry* entry = nullptr;
-  uint32_t offScreen = 0;
-  if (count >= QuadPoints) {
-    // The first four points and the last four are all of them, and each four is read in one
-    // piece and compared with the entry last found at this address without a branch a point.
-    const uint32_t first = PointWord(points[0]);
-    Quad head;
-    Quad tail;
-    std::memcpy(head.data(), points, sizeof head);
-    std::memcpy(tail.data(), points + count - QuadPoints, sizeof tail);
-    const Entry& guess = recent.Points == points ? *recent.Found : none_;
-    uint32_t differ = 0;
-    for (int j = 0; j < QuadPoints; ++j) {
-      offScreen |= OffScreen(head[j]) | OffScreen(tail[j]);
-      differ |= ((head[j] - first) ^ guess.Relative[j]) | ((tail[j] - first) ^ guess.Tail[j]);
-    }
-    if (differ == 0 && guess.Count == count && guess.Pattern == pattern) entry = recent.Found;
-  } else {
-    for (int k = 0; k < count; ++k) offScreen |= OffScreen(PointWord(points[k]));
+bool PolylineTable::Entry::HoldsOutline(int count, const Point* points, uint16_t pattern) const {
+  // The first four points and the last four are all of them: each four is read in one piece and
+  // compared without a branch a point.
+  Quad head;
+  Quad tail;
+  std::memcpy(head.data(), points, sizeof head);
+  std::memcpy(tail.data(), points + count - QuadPoints, sizeof tail);
+  const uint32_t first = head[0] ^ PointBias;
+  uint32_t differ = 0;
+  for (int j = 0; j < QuadPoints; ++j) {
+    differ |= (((head[j] ^ PointBias) - first) ^ Relative[j]) |
+              (((tail[j] ^ PointBias) - first) ^ Tail[j]);
   }
-  if (offScreen) return nullptr;
-  if (entry == nullptr) entry = &Find(count, points, pattern);
-  recent = {points, entry};
-  if (distinct && !entry->Distinct) {
-    std::sort(entry->Offsets.begin(), entry->Offsets.end());
-    entry->Offsets.erase(std::unique(entry->Offsets.begin(), entry->Offsets.end()),
-                         entry->Offsets.end());
-    entry->Distinct = true;
-  }
-  return &entry->Offsets;
+  return differ == 0 && Count == count && Pattern == pattern;
 }
 
-PolylineTable::Entry& PolylineTable::Find(int count, const Point* points, uint16_t pattern) {
+PolylineTable::Found PolylineTable::Lookup(int count, const Point* points, uint16_t pattern,
+                                           bool distinct) {
+  if (count > MostPoints) return {};
+  Recent& recent =
+      recent_[(reinterpret_cast<uintptr_t>(points) * 0x9E3779B97F4A7C15u) >> (64 - RecentBits)];
+  Entry* entry = recent.Found;
+  if (count < QuadPoints || recent.Points != points ||
+      !entry->HoldsOutline(count, points, pattern)) {
+    for (int k = 0; k < count; ++k) {
+      if (Far(points[k])) return {};
+    }
+    entry = &EntryFor(count, points, pattern);
+    recent = {points, entry};
+  }
+  if (!entry->Fits) return {};
+  // Where the first point is near the screen, the others lie at exactly the key's differences
+  // from it (a difference off by 65536 would leave 16 bits), so the entry's box tells where the
+  // polyline lies.
+  const int left = points[0].X + entry->Left;
+  const int top = points[0].Y + entry->Top;
+  if (!Inside(left + NearMargin, entry->Width, ScreenWidth + 2 * NearMargin) ||
+      !Inside(top + NearMargin, entry->Height, ScreenHeight + 2 * NearMargin)) {
+    return {};
+  }
+  const bool cut =
+      !Inside(left, entry->Width, ScreenWidth) || !Inside(top, entry->Height, ScreenHeight);
+  if (distinct && !entry->Distinct) {
+    std::vector<int32_t>& offsets = entry->Pixels.Offsets;
+    std::sort(offsets.begin(), offsets.end());
+    offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
+    entry->Distinct = true;
+    entry->Placed = false;
+  }
+  if (cut && !entry->Placed) Place(*entry);
+  return {&entry->Pixels, cut};
+}
+
+PolylineTable::Entry& PolylineTable::EntryFor(int count, const Point* points, uint16_t pattern) {
   Key relative{};
   for (int k = 0; k < count; ++k) relative[k] = PointWord(points[k]) - PointWord(points[0]);
   // Products apart rather than each through the one before: their latencies overlap.
@@ -163,17 +190,43 @@ PolylineTable::Entry& PolylineTable::Find(int count, const Point* points, uint16
 }
 
 void PolylineTable::Make(Entry& entry, int count, const Point* points, uint16_t pattern) {
-  const int firstIndex = points[0].Y * ScreenWidth + points[0].X;
+  entry.Distinct = false;
+  entry.Placed = false;
+  entry.Pixels.Offsets.clear();
+  // Walked with the corner of its box at the screen's, where no segment is cut; a polyline too
+  // large for that is walked each time it is drawn.
+  int left = points[0].X;
+  int right = left;
+  int top = points[0].Y;
+  int bottom = top;
+  for (int k = 1; k < count; ++k) {
+    left = std::min<int>(left, points[k].X);
+    right = std::max<int>(right, points[k].X);
+    top = std::min<int>(top, points[k].Y);
+    bottom = std::max<int>(bottom, points[k].Y);
+  }
+  entry.Fits = right - left < ScreenWidth && bottom - top < ScreenHeight;
+  if (!entry.Fits) return;
+  entry.Left = left - points[0].X;
+  entry.Top = top - points[0].Y;
+  entry.Width = right - left;
+  entry.Height = bottom - top;
+  std::array<Point, MostPoints> placed;
+  for (int k = 0; k < count; ++k) {
+    placed[k] = {static_cast<int16_t>(points[k].X - left), static_cast<int16_t>(points[k].Y - top)};
+  }
+  entry.FirstIndex = placed[0].Y * ScreenWidth + placed[0].X;
   // Room for every pixel first, so that the walk only writes them.
   size_t most = 0;
-  ForEachSegment(count, points, [&most](int x1, int y1, int x2, int y2) {
+  ForEachSegment(count, placed.data(), [&most](int x1, int y1, int x2, int y2) {
     most += static_cast<size_t>(std::max(std::abs(x2 - x1), std::abs(y2 - y1))) + 1;
   });
-  std::vector<int32_t>& offsets = entry.Offsets;
+  std::vector<int32_t>& offsets = entry.Pixels.Offsets;
   offsets.resize(most);
   int32_t* const begin = offsets.data();
   int32_t* end = begin;
-  ForEachSegment(count, points, [&](int x1, int y1, int x2, int y2) {
+  const int firstIndex = entry.FirstIndex;
+  ForEachSegment(count, placed.data(), [&](int x1, int y1, int x2, int y2) {
     int32_t* const start = end;
     ForEachLinePixel(x1, y1, x2, y2, pattern, [&end, firstIndex](intptr_t index) {
       *end++ = static_cast<int32_t>(index - firstIndex);
@@ -183,36 +236,71 @@ void PolylineTable::Make(Entry& entry, int count, const Point* points, uint16_t 
       end = std::copy(start + 1, end, start);
   });
   offsets.resize(static_cast<size_t>(end - begin));
-  entry.Distinct = false;
 }
+
+void PolylineTable::Place(Entry& entry) {
+  // Each offset is a pixel of the placed walk, on the screen, so its column and row are exact.
+  const int firstX = entry.FirstIndex % ScreenWidth;
+  const int firstY = entry.FirstIndex / ScreenWidth;
+  entry.Pixels.Steps.clear();
+  for (const int32_t offset : entry.Pixels.Offsets) {
+    const int index = entry.FirstIndex + offset;
+    entry.Pixels.Steps.push_back({static_cast<int16_t>(index % ScreenWidth - firstX),
+                                  static_cast<int16_t>(index / ScreenWidth - firstY)});
+  }
+  entry.Placed = true;
+}
+
+namespace {
+
+// The pixels of a polyline that the screen's edge cuts, where they fall on the screen.
+void DrawKeptToScreen(const std::vector<PolylineTable::Step>& steps, Point first, uint8_t colour,
+                      bool xorMode) {
+  uint8_t* pixels = Device().Screen.Pixels.data();
+  for (const PolylineTable::Step& step : steps) {
+    const int x = first.X + step.X;
+    const int y = first.Y + step.Y;
+    if (static_cast<unsigned>(x) < ScreenWidth && static_cast<unsigned>(y) < ScreenHeight) {
+      uint8_t& pixel = pixels[y * ScreenWidth + x];
+      pixel = xorMode ? pixel ^ colour : colour;
+    }
+  }
+}
+
+}  // namespace
 
 void DrawPoly(int count, const Point* points) {
   if (count <= 0 || points == nullptr) return;
   auto& device = Device();
   const bool xorMode = device.State.WriteMode == 1;
-  if (const auto* offsets =
-          ThePolylines.Offsets(count, points, device.State.LinePattern, xorMode)) {
-    ++device.Screen.Version;
-    // Pointers held here, so the compiler knows the pixel stores leave them alone.
-    uint8_t* base = device.Screen.Pixels.data() + points[0].Y * ScreenWidth + points[0].X;
-    const auto colour = static_cast<uint8_t>(device.State.Colour);
-    const int32_t* offset = offsets->data();
-    const int32_t* end = offset + offsets->size();
-    if (xorMode) {
-      for (; offset != end; ++offset) base[*offset] ^= colour;
-    } else {
-      // Four pixels a round, the rest first: a quarter of the loop's own steps.
-      for (; (end - offset) % 4 != 0; ++offset) base[*offset] = colour;
-      for (; offset != end; offset += 4) {
-        base[offset[0]] = colour;
-        base[offset[1]] = colour;
-        base[offset[2]] = colour;
-        base[offset[3]] = colour;
-      }
-    }
+  const PolylineTable::Found found =
+      ThePolylines.Lookup(count, points, device.State.LinePattern, xorMode);
+  if (found.Pixels == nullptr) {
+    DrawFigure([&](auto segment) { ForEachSegment(count, points, segment); });
     return;
   }
-  DrawFigure([&](auto segment) { ForEachSegment(count, points, segment); });
+  ++device.Screen.Version;
+  const auto colour = static_cast<uint8_t>(device.State.Colour);
+  if (found.Cut) {
+    DrawKeptToScreen(found.Pixels->Steps, points[0], colour, xorMode);
+    return;
+  }
+  // Pointers held here, so the compiler knows the pixel stores leave them alone.
+  uint8_t* base = device.Screen.Pixels.data() + points[0].Y * ScreenWidth + points[0].X;
+  const int32_t* offset = found.Pixels->Offsets.data();
+  const int32_t* end = offset + found.Pixels->Offsets.size();
+  if (xorMode) {
+    for (; offset != end; ++offset) base[*offset] ^= colour;
+  } else {
+    // Four pixels a round, the rest first: a quarter of the loop's own steps.
+    for (; (end - offset) % 4 != 0; ++offset) base[*offset] = colour;
+    for (; offset != end; offset += 4) {
+      base[offset[0]] = colour;
+      base[offset[1]] = colour;
+      base[offset[2]] = colour;
+      base[offset[3]] = colour;
+    }
+  }
 }
 
 }  // namespace korvanex

@@ -225,20 +225,33 @@ class ShortLineTable {
 };
 extern ShortLineTable TheShortLines;
 
-// The pixels of a polyline whose points all lie on the screen, as framebuffer index offsets from
-// its first point. Such a polyline is never cut, and each segment's walk depends on its dx and dy
-// only, so the pixels depend on the points relative to the first one and on the pattern alone: the
-// same outline drawn anywhere on the screen (every object is erased and drawn again each frame)
-// reuses the offsets its first drawing made.
+// The pixels of short polylines, made once and drawn again from a table. Each segment's walk
+// depends on its dx and dy only, and a line that the screen's edge cuts shows exactly the visible
+// part of the whole line. So a polyline's pixels depend on its points relative to the first one and
+// on the pattern alone: the same outline drawn anywhere (every object is erased and drawn again
+// each frame) reuses what its first drawing made, kept to the screen where the edge cuts it.
 class PolylineTable {
  public:
   static constexpr int MostPoints = 8;
-  // The offsets of the polyline, made on first use: in walk order, where a pixel the segments share
-  // comes more than once, which copying does not mind; with distinct, each pixel once (in
-  // increasing order), as XOR needs. nullptr when the polyline has more than MostPoints points or
-  // one beyond the screen.
-  const std::vector<int32_t>* Offsets(int count, const Point* points, uint16_t pattern,
-                                      bool distinct);
+  struct Step {
+    int16_t X = 0;
+    int16_t Y = 0;
+  };
+  // A polyline's pixels in walk order, where a pixel the segments share comes more than once,
+  // which copying does not mind; or, asked for distinct, each pixel once in increasing order, as
+  // XOR needs. Offsets are framebuffer index offsets from the first point; Steps, made when an
+  // edge first cuts the polyline, are the same pixels as places relative to the first point.
+  struct PolylinePixels {
+    std::vector<int32_t> Offsets;
+    std::vector<Step> Steps;
+  };
+  struct Found {
+    const PolylinePixels* Pixels = nullptr;  // nullptr: the polyline is to be walked
+    bool Cut = false;  // a point lies beyond the screen: keep to its Steps there
+  };
+  // No pixels when the polyline has more than MostPoints points, a point far beyond the screen or
+  // a box larger than the screen.
+  Found Lookup(int count, const Point* points, uint16_t pattern, bool distinct);
 
  private:
   // Each point less the first one, y in the high half; 0 beyond the polyline's points.
@@ -248,15 +261,22 @@ class PolylineTable {
   struct Entry {
     int Count = 0;  // 0: no polyline yet
     uint16_t Pattern = 0;
-    bool Distinct = false;
+    bool Fits = false;      // the polyline's box fits the screen, and its pixels are made
+    bool Distinct = false;  // each pixel once, in order
+    bool Placed = false;    // the Steps belong to the Offsets
+    int FirstIndex = 0;     // the first point's index where the pixels were made
+    // The polyline's box: its top-left corner from the first point, and its size less one.
+    int Left = 0, Top = 0, Width = 0, Height = 0;
     Key Relative{};
     Quad Tail{};  // the last four places of the key, with four points or more
-    std::vector<int32_t> Offsets;
+    PolylinePixels Pixels;
     bool Holds(int count, uint16_t pattern, const Key& relative) const {
       uint32_t differ = 0;  // all points at once, without a branch a point
       for (int k = 0; k < MostPoints; ++k) differ |= Relative[k] ^ relative[k];
       return differ == 0 && Count == count && Pattern == pattern;
     }
+    // The same for the points themselves, four of them or more.
+    bool HoldsOutline(int count, const Point* points, uint16_t pattern) const;
   };
   // Where the points at one address were found last. An object erases and draws its outline from
   // the same array, mostly with the same shape, so the entry is known from the address alone and
@@ -267,14 +287,14 @@ class PolylineTable {
   };
   static constexpr int PairBits = 9;
   static constexpr int RecentBits = 7;
-  Entry& Find(int count, const Point* points, uint16_t pattern);
+  Entry& EntryFor(int count, const Point* points, uint16_t pattern);
   static void Make(Entry& entry, int count, const Point* points, uint16_t pattern);
+  static void Place(Entry& entry);
   // Two polylines a place, so that two outlines in use whose keys meet do not take turns; a new
   // one replaces the one of the pair used less lately. A few dozen outlines are in use at a time.
   std::array<std::array<Entry, 2>, 1 << PairBits> entries_;
   std::array<uint8_t, 1 << PairBits> lately_{};  // which of each pair was used last
   std::array<Recent, 1 << RecentBits> recent_{};
-  Entry none_;  // holds no polyline: the guess when the address has none
 };
 extern PolylineTable ThePolylines;
 
