@@ -159,9 +159,8 @@ TEST(ScriptTest, EveryPrintableAsciiCharacterIsTypedAsItself) {
   EXPECT_EQ(keyboard.Flags(), FlagNumLock);  // no Shift left held
 }
 
-RunnerOptions Parse(std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), "korvanex-headless");
-  std::vector<const char*> argv;
+RunnerOptions Parse(const std::vector<std::string>& arguments) {
+  std::vector<const char*> argv = {"korvanex-headless"};
   for (const std::string& argument : arguments) argv.push_back(argument.c_str());
   return ParseRunnerOptions(static_cast<int>(argv.size()), argv.data());
 }

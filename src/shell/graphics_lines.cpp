@@ -149,8 +149,10 @@ PolylineTable::Found PolylineTable::Lookup(int count, const Point* points, uint1
       !Inside(left, entry->Width, ScreenWidth) || !Inside(top, entry->Height, ScreenHeight);
   if (distinct && !entry->Distinct) {
     std::vector<int32_t>& offsets = entry->Pixels.Offsets;
+    offsets.resize(entry->Pixels.Count);
     std::sort(offsets.begin(), offsets.end());
     offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
+    PadToRounds(entry->Pixels);
     entry->Distinct = true;
     entry->Placed = false;
   }
@@ -193,6 +195,7 @@ void PolylineTable::Make(Entry& entry, int count, const Point* points, uint16_t 
   entry.Distinct = false;
   entry.Placed = false;
   entry.Pixels.Offsets.clear();
+  entry.Pixels.Count = 0;
   // Walked with the corner of its box at the screen's, where no segment is cut; a polyline too
   // large for that is walked each time it is drawn.
   int left = points[0].X;
@@ -236,6 +239,15 @@ void PolylineTable::Make(Entry& entry, int count, const Point* points, uint16_t 
       end = std::copy(start + 1, end, start);
   });
   offsets.resize(static_cast<size_t>(end - begin));
+  PadToRounds(entry.Pixels);
+}
+
+void PolylineTable::PadToRounds(PolylinePixels& pixels) {
+  pixels.Count = pixels.Offsets.size();
+  if (pixels.Count > 0) {
+    pixels.Offsets.resize((pixels.Count + PixelsARound - 1) / PixelsARound * PixelsARound,
+                          pixels.Offsets.back());
+  }
 }
 
 void PolylineTable::Place(Entry& entry) {
@@ -243,7 +255,8 @@ void PolylineTable::Place(Entry& entry) {
   const int firstX = entry.FirstIndex % ScreenWidth;
   const int firstY = entry.FirstIndex / ScreenWidth;
   entry.Pixels.Steps.clear();
-  for (const int32_t offset : entry.Pixels.Offsets) {
+  for (size_t k = 0; k < entry.Pixels.Count; ++k) {
+    const int32_t offset = entry.Pixels.Offsets[k];
     const int index = entry.FirstIndex + offset;
     entry.Pixels.Steps.push_back({static_cast<int16_t>(index % ScreenWidth - firstX),
                                   static_cast<int16_t>(index / ScreenWidth - firstY)});
@@ -288,17 +301,16 @@ void DrawPoly(int count, const Point* points) {
   // Pointers held here, so the compiler knows the pixel stores leave them alone.
   uint8_t* base = device.Screen.Pixels.data() + points[0].Y * ScreenWidth + points[0].X;
   const int32_t* offset = found.Pixels->Offsets.data();
-  const int32_t* end = offset + found.Pixels->Offsets.size();
   if (xorMode) {
-    for (; offset != end; ++offset) base[*offset] ^= colour;
+    for (const int32_t* end = offset + found.Pixels->Count; offset != end; ++offset) {
+      base[*offset] ^= colour;
+    }
   } else {
-    // Four pixels a round, the rest first: a quarter of the loop's own steps.
-    for (; (end - offset) % 4 != 0; ++offset) base[*offset] = colour;
-    for (; offset != end; offset += 4) {
-      base[offset[0]] = colour;
-      base[offset[1]] = colour;
-      base[offset[2]] = colour;
-      base[offset[3]] = colour;
+    // Whole rounds of eight pixels, the last one repeated to fill them: a repeated pixel costs
+    // less than a second loop for the rest, whose end no processor foresees.
+    for (const int32_t* end = offset + found.Pixels->Offsets.size(); offset != end;
+         offset += PolylineTable::PixelsARound) {
+      for (int k = 0; k < PolylineTable::PixelsARound; ++k) base[offset[k]] = colour;
     }
   }
 }

@@ -242,9 +242,12 @@ class PolylineTable {
   // XOR needs. Offsets are framebuffer index offsets from the first point; Steps, made when an
   // edge first cuts the polyline, are the same pixels as places relative to the first point.
   struct PolylinePixels {
-    std::vector<int32_t> Offsets;
+    std::vector<int32_t> Offsets;  // the pixels, then the last one again to whole rounds
+    size_t Count = 0;              // the pixels without the repeats
     std::vector<Step> Steps;
   };
+  // Copying draws the offsets this many a round.
+  static constexpr int PixelsARound = 4;
   struct Found {
     const PolylinePixels* Pixels = nullptr;  // nullptr: the polyline is to be walked
     bool Cut = false;  // a point lies beyond the screen: keep to its Steps there
@@ -290,6 +293,7 @@ class PolylineTable {
   Entry& EntryFor(int count, const Point* points, uint16_t pattern);
   static void Make(Entry& entry, int count, const Point* points, uint16_t pattern);
   static void Place(Entry& entry);
+  static void PadToRounds(PolylinePixels& pixels);
   // Two polylines a place, so that two outlines in use whose keys meet do not take turns; a new
   // one replaces the one of the pair used less lately. A few dozen outlines are in use at a time.
   std::array<std::array<Entry, 2>, 1 << PairBits> entries_;
