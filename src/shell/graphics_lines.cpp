@@ -145,8 +145,8 @@ PolylineTable::Found PolylineTable::Lookup(int count, const Point* points, uint1
       !Inside(top + NearMargin, entry->Height, ScreenHeight + 2 * NearMargin)) {
     return {};
   }
-  const bool cut =
-      !Inside(left, entry->Width, ScreenWidth) || !Inside(top, entry->Height, ScreenHeight);
+  const bool cutAtSides = !Inside(left, entry->Width, ScreenWidth);
+  const bool cut = cutAtSides || !Inside(top, entry->Height, ScreenHeight);
   if (distinct && !entry->Distinct) {
     std::vector<int32_t>& offsets = entry->Pixels.Offsets;
     offsets.resize(entry->Pixels.Count);
@@ -156,8 +156,8 @@ PolylineTable::Found PolylineTable::Lookup(int count, const Point* points, uint1
     entry->Distinct = true;
     entry->Placed = false;
   }
-  if (cut && !entry->Placed) Place(*entry);
-  return {&entry->Pixels, cut};
+  if (cutAtSides && !entry->Placed) Place(*entry);
+  return {&entry->Pixels, cut, cutAtSides};
 }
 
 PolylineTable::Entry& PolylineTable::EntryFor(int count, const Point* points, uint16_t pattern) {
@@ -266,16 +266,27 @@ void PolylineTable::Place(Entry& entry) {
 
 namespace {
 
-// The pixels of a polyline that the screen's edge cuts, where they fall on the screen.
-void DrawKeptToScreen(const std::vector<PolylineTable::Step>& steps, Point first, uint8_t colour,
+// The pixels of a polyline that the screen's edge cuts, where they fall on the screen. Cut only at
+// the top or bottom, its columns all lie on the screen, and a pixel does where its index does.
+void DrawKeptToScreen(const PolylineTable::Found& found, Point first, uint8_t colour,
                       bool xorMode) {
   uint8_t* pixels = Device().Screen.Pixels.data();
-  for (const PolylineTable::Step& step : steps) {
+  const auto draw = [xorMode, colour](uint8_t& pixel) {
+    pixel = xorMode ? pixel ^ colour : colour;
+  };
+  if (!found.CutAtSides) {
+    const int firstIndex = first.Y * ScreenWidth + first.X;
+    for (size_t k = 0; k < found.Pixels->Count; ++k) {
+      const int index = firstIndex + found.Pixels->Offsets[k];
+      if (static_cast<unsigned>(index) < ScreenWidth * ScreenHeight) draw(pixels[index]);
+    }
+    return;
+  }
+  for (const PolylineTable::Step& step : found.Pixels->Steps) {
     const int x = first.X + step.X;
     const int y = first.Y + step.Y;
     if (static_cast<unsigned>(x) < ScreenWidth && static_cast<unsigned>(y) < ScreenHeight) {
-      uint8_t& pixel = pixels[y * ScreenWidth + x];
-      pixel = xorMode ? pixel ^ colour : colour;
+      draw(pixels[y * ScreenWidth + x]);
     }
   }
 }
@@ -295,7 +306,7 @@ void DrawPoly(int count, const Point* points) {
   ++device.Screen.Version;
   const auto colour = static_cast<uint8_t>(device.State.Colour);
   if (found.Cut) {
-    DrawKeptToScreen(found.Pixels->Steps, points[0], colour, xorMode);
+    DrawKeptToScreen(found, points[0], colour, xorMode);
     return;
   }
   // Pointers held here, so the compiler knows the pixel stores leave them alone.

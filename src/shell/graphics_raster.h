@@ -239,8 +239,8 @@ class PolylineTable {
   };
   // A polyline's pixels in walk order, where a pixel the segments share comes more than once,
   // which copying does not mind; or, asked for distinct, each pixel once in increasing order, as
-  // XOR needs. Offsets are framebuffer index offsets from the first point; Steps, made when an
-  // edge first cuts the polyline, are the same pixels as places relative to the first point.
+  // XOR needs. Offsets are framebuffer index offsets from the first point; Steps, made when the
+  // left or right edge first cuts the polyline, are the same pixels as places relative to it.
   struct PolylinePixels {
     std::vector<int32_t> Offsets;  // the pixels, then the last one again to whole rounds
     size_t Count = 0;              // the pixels without the repeats
@@ -250,7 +250,8 @@ class PolylineTable {
   static constexpr int PixelsARound = 4;
   struct Found {
     const PolylinePixels* Pixels = nullptr;  // nullptr: the polyline is to be walked
-    bool Cut = false;  // a point lies beyond the screen: keep to its Steps there
+    bool Cut = false;         // a point lies beyond the screen: keep the pixels to it
+    bool CutAtSides = false;  // beyond the left or right edge: keep to the Steps
   };
   // No pixels when the polyline has more than MostPoints points, a point far beyond the screen or
   // a box larger than the screen.
