@@ -113,10 +113,11 @@ bool PolylineTable::Entry::HoldsOutline(int count, const Point* points, uint16_t
   std::memcpy(head.data(), points, sizeof head);
   std::memcpy(tail.data(), points + count - QuadPoints, sizeof tail);
   const uint32_t first = head[0] ^ PointBias;
+  const uint32_t* tailKey = Relative.data() + count - QuadPoints;
   uint32_t differ = 0;
   for (int j = 0; j < QuadPoints; ++j) {
     differ |= (((head[j] ^ PointBias) - first) ^ Relative[j]) |
-              (((tail[j] ^ PointBias) - first) ^ Tail[j]);
+              (((tail[j] ^ PointBias) - first) ^ tailKey[j]);
   }
   return differ == 0 && Count == count && Pattern == pattern;
 }
@@ -181,9 +182,6 @@ PolylineTable::Entry& PolylineTable::EntryFor(int count, const Point* points, ui
       entry.Count = count;
       entry.Pattern = pattern;
       entry.Relative = relative;
-      if (count >= QuadPoints) {
-        std::copy_n(relative.begin() + count - QuadPoints, QuadPoints, entry.Tail.begin());
-      }
       Make(entry, count, points, pattern);
     }
     lately_[place] = static_cast<uint8_t>(which);
@@ -317,7 +315,7 @@ void DrawPoly(int count, const Point* points) {
       base[*offset] ^= colour;
     }
   } else {
-    // Whole rounds of eight pixels, the last one repeated to fill them: a repeated pixel costs
+    // Whole rounds of four pixels, the last one repeated to fill them: a repeated pixel costs
     // less than a second loop for the rest, whose end no processor foresees.
     for (const int32_t* end = offset + found.Pixels->Offsets.size(); offset != end;
          offset += PolylineTable::PixelsARound) {

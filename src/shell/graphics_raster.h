@@ -272,7 +272,6 @@ class PolylineTable {
     // The polyline's box: its top-left corner from the first point, and its size less one.
     int Left = 0, Top = 0, Width = 0, Height = 0;
     Key Relative{};
-    Quad Tail{};  // the last four places of the key, with four points or more
     PolylinePixels Pixels;
     bool Holds(int count, uint16_t pattern, const Key& relative) const {
       uint32_t differ = 0;  // all points at once, without a branch a point
