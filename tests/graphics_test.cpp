@@ -464,6 +464,53 @@ TEST_F(GraphicsTest, OutlinesAcrossTheEdgesKeepTheirOwnPixels) {
   SetWriteMode(0);
 }
 
+// An outline moved across each edge and corner a pixel at a time, from wholly on the screen to
+// wholly beyond it: where one edge cuts it, the pixels drawn are the rows or columns of its box
+// that lie on the screen, so every first and last such row and column is met on the way.
+TEST_F(GraphicsTest, OutlinesSlidAcrossEachEdgeKeepToTheScreen) {
+  const std::vector<Point> shape = {{0, 0}, {9, -4}, {17, 3}, {14, 12}, {3, 15}, {-4, 7}, {0, 0}};
+  struct Slide {
+    int FromX, FromY, StepX, StepY;
+  };
+  const Slide slides[] = {
+      {2, 200, -1, 0},   // out through the left edge
+      {620, 200, 1, 0},  // the right
+      {300, 6, 0, -1},   // the top
+      {300, 460, 0, 1},  // the bottom
+      {8, 8, -1, -1},    // the top-left corner
+      {625, 466, 1, 1},  // the bottom-right corner
+      {-30, 470, 1, 0},  // along the bottom, in through the left edge and out through the right
+  };
+  for (const bool xor_ : {false, true}) {
+    for (const Slide& slide : slides) {
+      FillWithNoise();
+      std::vector<uint8_t> expected(Screen().Pixels.begin(), Screen().Pixels.end());
+      SetLineStyle(0, 0, 1);
+      SetWriteMode(xor_ ? 1 : 0);
+      std::array<Point, 7> points{};
+      const int steps = slide.StepX != 0 && slide.StepY == 0 && slide.FromX < 0 ? 700 : 30;
+      for (int i = 0; i < steps; ++i) {
+        const int x = slide.FromX + i * slide.StepX;
+        const int y = slide.FromY + i * slide.StepY;
+        std::vector<Point> placed;
+        for (size_t k = 0; k < shape.size(); ++k) {
+          points[k] = {static_cast<int16_t>(shape[k].X + x), static_cast<int16_t>(shape[k].Y + y)};
+          placed.push_back(points[k]);
+        }
+        const int colour = 1 + i % 15;
+        SetColor(colour);
+        DrawPoly(static_cast<int>(points.size()), points.data());
+        for (const int index : ReferenceFigure(placed, 0xFFFF)) {
+          expected[index] = static_cast<uint8_t>(xor_ ? expected[index] ^ colour : colour);
+        }
+        ASSERT_TRUE(std::equal(expected.begin(), expected.end(), Screen().Pixels.begin()))
+            << "at " << x << "," << y << " xor " << xor_;
+      }
+    }
+  }
+  SetWriteMode(0);
+}
+
 // Every short line, in every direction, from starts at the middle and at the four edges: the lines
 // drawn from the table of short lines must match their definition pixel for pixel, in copy mode
 // with a pattern and in XOR mode.

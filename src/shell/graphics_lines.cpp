@@ -146,19 +146,39 @@ PolylineTable::Found PolylineTable::Lookup(int count, const Point* points, uint1
       !Inside(top + NearMargin, entry->Height, ScreenHeight + 2 * NearMargin)) {
     return {};
   }
-  const bool cutAtSides = !Inside(left, entry->Width, ScreenWidth);
-  const bool cut = cutAtSides || !Inside(top, entry->Height, ScreenHeight);
+  PolylinePixels& pixels = entry->Pixels;
   if (distinct && !entry->Distinct) {
-    std::vector<int32_t>& offsets = entry->Pixels.Offsets;
-    offsets.resize(entry->Pixels.Count);
-    std::sort(offsets.begin(), offsets.end());
-    offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
-    PadToRounds(entry->Pixels);
+    std::sort(pixels.Offsets.begin(), pixels.Offsets.end());
+    pixels.Offsets.erase(std::unique(pixels.Offsets.begin(), pixels.Offsets.end()),
+                         pixels.Offsets.end());
     entry->Distinct = true;
-    entry->Placed = false;
+    entry->RowsMade = entry->ColumnsMade = entry->StepsMade = false;
   }
-  if (cutAtSides && !entry->Placed) Place(*entry);
-  return {&entry->Pixels, cut, cutAtSides};
+  const bool cutAtSides = !Inside(left, entry->Width, ScreenWidth);
+  const bool cutAtTopOrBottom = !Inside(top, entry->Height, ScreenHeight);
+  if (!cutAtSides && !cutAtTopOrBottom) {
+    return {&pixels, pixels.Offsets.data(), pixels.Offsets.data() + pixels.Offsets.size()};
+  }
+  if (cutAtSides && cutAtTopOrBottom) {
+    if (!entry->StepsMade) MakeSteps(*entry);
+    return {&pixels, nullptr, nullptr, true, true};
+  }
+  // Cut at one edge only: the pixels on the screen are those of the box's rows (or columns) on
+  // it, all of whose columns (or rows) lie on the screen.
+  const auto onScreen = [&pixels](const std::vector<int32_t>& ordered,
+                                  const std::vector<int32_t>& starts, int firstOnScreen,
+                                  int lastOnScreen) -> Found {
+    const int from = std::max(firstOnScreen, 0);
+    const int to = std::min(lastOnScreen, static_cast<int>(starts.size()) - 2);
+    if (from > to) return {&pixels, nullptr, nullptr, true};
+    return {&pixels, ordered.data() + starts[from], ordered.data() + starts[to + 1], true};
+  };
+  if (cutAtSides) {
+    if (!entry->ColumnsMade) MakeColumns(*entry);
+    return onScreen(pixels.ByColumn, pixels.ColumnStarts, -left, ScreenWidth - 1 - left);
+  }
+  if (!entry->RowsMade) MakeRows(*entry);
+  return onScreen(pixels.ByRow, pixels.RowStarts, -top, ScreenHeight - 1 - top);
 }
 
 PolylineTable::Entry& PolylineTable::EntryFor(int count, const Point* points, uint16_t pattern) {
@@ -191,9 +211,8 @@ PolylineTable::Entry& PolylineTable::EntryFor(int count, const Point* points, ui
 
 void PolylineTable::Make(Entry& entry, int count, const Point* points, uint16_t pattern) {
   entry.Distinct = false;
-  entry.Placed = false;
+  entry.RowsMade = entry.ColumnsMade = entry.StepsMade = false;
   entry.Pixels.Offsets.clear();
-  entry.Pixels.Count = 0;
   // Walked with the corner of its box at the screen's, where no segment is cut; a polyline too
   // large for that is walked each time it is drawn.
   int left = points[0].X;
@@ -237,54 +256,94 @@ void PolylineTable::Make(Entry& entry, int count, const Point* points, uint16_t 
       end = std::copy(start + 1, end, start);
   });
   offsets.resize(static_cast<size_t>(end - begin));
-  PadToRounds(entry.Pixels);
-}
-
-void PolylineTable::PadToRounds(PolylinePixels& pixels) {
-  pixels.Count = pixels.Offsets.size();
-  if (pixels.Count > 0) {
-    pixels.Offsets.resize((pixels.Count + PixelsARound - 1) / PixelsARound * PixelsARound,
-                          pixels.Offsets.back());
-  }
-}
-
-void PolylineTable::Place(Entry& entry) {
-  // Each offset is a pixel of the placed walk, on the screen, so its column and row are exact.
-  const int firstX = entry.FirstIndex % ScreenWidth;
-  const int firstY = entry.FirstIndex / ScreenWidth;
-  entry.Pixels.Steps.clear();
-  for (size_t k = 0; k < entry.Pixels.Count; ++k) {
-    const int32_t offset = entry.Pixels.Offsets[k];
-    const int index = entry.FirstIndex + offset;
-    entry.Pixels.Steps.push_back({static_cast<int16_t>(index % ScreenWidth - firstX),
-                                  static_cast<int16_t>(index / ScreenWidth - firstY)});
-  }
-  entry.Placed = true;
 }
 
 namespace {
 
-// The pixels of a polyline that the screen's edge cuts, where they fall on the screen. Cut only at
-// the top or bottom, its columns all lie on the screen, and a pixel does where its index does.
-void DrawKeptToScreen(const PolylineTable::Found& found, Point first, uint8_t colour,
-                      bool xorMode) {
-  uint8_t* pixels = Device().Screen.Pixels.data();
-  const auto draw = [xorMode, colour](uint8_t& pixel) {
-    pixel = xorMode ? pixel ^ colour : colour;
-  };
-  if (!found.CutAtSides) {
-    const int firstIndex = first.Y * ScreenWidth + first.X;
-    for (size_t k = 0; k < found.Pixels->Count; ++k) {
-      const int index = firstIndex + found.Pixels->Offsets[k];
-      if (static_cast<unsigned>(index) < ScreenWidth * ScreenHeight) draw(pixels[index]);
-    }
+// The offsets ordered by their key, from 0 to keys - 1 (a counting sort, keeping the walk's
+// order within a key), with where each key's offsets begin, and their end.
+template <typename KeyOf>
+void OrderBy(const std::vector<int32_t>& offsets, int keys, KeyOf keyOf,
+             std::vector<int32_t>& ordered, std::vector<int32_t>& starts) {
+  starts.assign(static_cast<size_t>(keys) + 1, 0);
+  for (const int32_t offset : offsets) ++starts[keyOf(offset) + 1];
+  for (int key = 1; key < keys; ++key) starts[key] += starts[key - 1];
+  // Each key's start moves on as its offsets are placed, to where the next key starts.
+  ordered.resize(offsets.size());
+  for (const int32_t offset : offsets) ordered[starts[keyOf(offset)]++] = offset;
+  std::copy_backward(starts.begin(), starts.end() - 1, starts.end());
+  starts[0] = 0;
+}
+
+}  // namespace
+
+// The offsets were made with the box at the screen's corner, so the row and column of the index
+// an offset gives there are its row and column in the box.
+void PolylineTable::MakeRows(Entry& entry) {
+  const int first = entry.FirstIndex;
+  OrderBy(
+      entry.Pixels.Offsets, entry.Height + 1,
+      [first](int32_t offset) { return (first + offset) / ScreenWidth; }, entry.Pixels.ByRow,
+      entry.Pixels.RowStarts);
+  entry.RowsMade = true;
+}
+
+void PolylineTable::MakeColumns(Entry& entry) {
+  const int first = entry.FirstIndex;
+  OrderBy(
+      entry.Pixels.Offsets, entry.Width + 1,
+      [first](int32_t offset) { return (first + offset) % ScreenWidth; }, entry.Pixels.ByColumn,
+      entry.Pixels.ColumnStarts);
+  entry.ColumnsMade = true;
+}
+
+void PolylineTable::MakeSteps(Entry& entry) {
+  const int firstX = entry.FirstIndex % ScreenWidth;
+  const int firstY = entry.FirstIndex / ScreenWidth;
+  entry.Pixels.Steps.clear();
+  for (const int32_t offset : entry.Pixels.Offsets) {
+    const int index = entry.FirstIndex + offset;
+    entry.Pixels.Steps.push_back({static_cast<int16_t>(index % ScreenWidth - firstX),
+                                  static_cast<int16_t>(index / ScreenWidth - firstY)});
+  }
+  entry.StepsMade = true;
+}
+
+namespace {
+
+// Draws the pixels at the offsets from begin to end, pixel(offset) being the one at an offset.
+template <typename PixelAt>
+void DrawOffsets(const int32_t* begin, const int32_t* end, uint8_t colour, bool xorMode,
+                 PixelAt pixel) {
+  if (xorMode) {
+    for (; begin != end; ++begin) pixel(*begin) ^= colour;
     return;
   }
-  for (const PolylineTable::Step& step : found.Pixels->Steps) {
+  constexpr int round = 4;
+  if (end - begin < round) {
+    for (; begin != end; ++begin) pixel(*begin) = colour;
+    return;
+  }
+  // Whole rounds of four pixels, the last one ending at the last pixel and so setting up to three
+  // pixels again: that costs less than a second loop for the rest, whose end no processor
+  // foresees.
+  const int32_t* last = end - round;
+  for (; begin < last; begin += round) {
+    for (int k = 0; k < round; ++k) pixel(begin[k]) = colour;
+  }
+  for (int k = 0; k < round; ++k) pixel(last[k]) = colour;
+}
+
+// The pixels of a polyline that a side and the top or bottom cut, each kept to the screen.
+void DrawKeptToScreen(const PolylineTable::PolylinePixels& found, Point first, uint8_t colour,
+                      bool xorMode) {
+  uint8_t* pixels = Device().Screen.Pixels.data();
+  for (const PolylineTable::Step& step : found.Steps) {
     const int x = first.X + step.X;
     const int y = first.Y + step.Y;
     if (static_cast<unsigned>(x) < ScreenWidth && static_cast<unsigned>(y) < ScreenHeight) {
-      draw(pixels[y * ScreenWidth + x]);
+      uint8_t& pixel = pixels[y * ScreenWidth + x];
+      pixel = xorMode ? pixel ^ colour : colour;
     }
   }
 }
@@ -303,25 +362,23 @@ void DrawPoly(int count, const Point* points) {
   }
   ++device.Screen.Version;
   const auto colour = static_cast<uint8_t>(device.State.Colour);
-  if (found.Cut) {
-    DrawKeptToScreen(found, points[0], colour, xorMode);
+  if (found.CutAtCorner) {
+    DrawKeptToScreen(*found.Pixels, points[0], colour, xorMode);
     return;
   }
-  // Pointers held here, so the compiler knows the pixel stores leave them alone.
-  uint8_t* base = device.Screen.Pixels.data() + points[0].Y * ScreenWidth + points[0].X;
-  const int32_t* offset = found.Pixels->Offsets.data();
-  if (xorMode) {
-    for (const int32_t* end = offset + found.Pixels->Count; offset != end; ++offset) {
-      base[*offset] ^= colour;
-    }
-  } else {
-    // Whole rounds of four pixels, the last one repeated to fill them: a repeated pixel costs
-    // less than a second loop for the rest, whose end no processor foresees.
-    for (const int32_t* end = offset + found.Pixels->Offsets.size(); offset != end;
-         offset += PolylineTable::PixelsARound) {
-      for (int k = 0; k < PolylineTable::PixelsARound; ++k) base[offset[k]] = colour;
-    }
+  uint8_t* pixels = device.Screen.Pixels.data();
+  const int firstIndex = points[0].Y * ScreenWidth + points[0].X;
+  if (found.Cut) {
+    // The first point may lie beyond the screen, the pixels drawn do not: their indexes do.
+    DrawOffsets(
+        found.Begin, found.End, colour, xorMode,
+        [pixels, firstIndex](int32_t offset) -> uint8_t& { return pixels[firstIndex + offset]; });
+    return;
   }
+  // A pointer held here, so the compiler knows the pixel stores leave it alone.
+  uint8_t* base = pixels + firstIndex;
+  DrawOffsets(found.Begin, found.End, colour, xorMode,
+              [base](int32_t offset) -> uint8_t& { return base[offset]; });
 }
 
 }  // namespace korvanex

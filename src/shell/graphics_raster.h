@@ -239,19 +239,26 @@ class PolylineTable {
   };
   // A polyline's pixels in walk order, where a pixel the segments share comes more than once,
   // which copying does not mind; or, asked for distinct, each pixel once in increasing order, as
-  // XOR needs. Offsets are framebuffer index offsets from the first point; Steps, made when the
-  // left or right edge first cuts the polyline, are the same pixels as places relative to it.
+  // XOR needs. Offsets are framebuffer index offsets from the first point. The rest is made when
+  // the screen's edge first cuts the polyline so: the same offsets row by row of its box (for the
+  // top or bottom edge) or column by column (for a side), with where each row or column begins,
+  // so that the pixels on the screen are one run of them; and, for a cut at a corner, each
+  // pixel's place relative to the first point.
   struct PolylinePixels {
-    std::vector<int32_t> Offsets;  // the pixels, then the last one again to whole rounds
-    size_t Count = 0;              // the pixels without the repeats
+    std::vector<int32_t> Offsets;
+    std::vector<int32_t> ByRow;
+    std::vector<int32_t> RowStarts;  // one a row of the box, and the end
+    std::vector<int32_t> ByColumn;
+    std::vector<int32_t> ColumnStarts;
     std::vector<Step> Steps;
   };
-  // Copying draws the offsets this many a round.
-  static constexpr int PixelsARound = 4;
   struct Found {
     const PolylinePixels* Pixels = nullptr;  // nullptr: the polyline is to be walked
-    bool Cut = false;         // a point lies beyond the screen: keep the pixels to it
-    bool CutAtSides = false;  // beyond the left or right edge: keep to the Steps
+    // The offsets to draw: all of them, or where one edge cuts the polyline, those on the screen.
+    const int32_t* Begin = nullptr;
+    const int32_t* End = nullptr;
+    bool Cut = false;          // the first point may lie beyond the screen
+    bool CutAtCorner = false;  // a side and the top or bottom cut it: keep each Step to the screen
   };
   // No pixels when the polyline has more than MostPoints points, a point far beyond the screen or
   // a box larger than the screen.
@@ -267,8 +274,9 @@ class PolylineTable {
     uint16_t Pattern = 0;
     bool Fits = false;      // the polyline's box fits the screen, and its pixels are made
     bool Distinct = false;  // each pixel once, in order
-    bool Placed = false;    // the Steps belong to the Offsets
-    int FirstIndex = 0;     // the first point's index where the pixels were made
+    // The rows, columns and Steps belong to the Offsets.
+    bool RowsMade = false, ColumnsMade = false, StepsMade = false;
+    int FirstIndex = 0;  // the first point's index where the pixels were made
     // The polyline's box: its top-left corner from the first point, and its size less one.
     int Left = 0, Top = 0, Width = 0, Height = 0;
     Key Relative{};
@@ -292,8 +300,9 @@ class PolylineTable {
   static constexpr int RecentBits = 7;
   Entry& EntryFor(int count, const Point* points, uint16_t pattern);
   static void Make(Entry& entry, int count, const Point* points, uint16_t pattern);
-  static void Place(Entry& entry);
-  static void PadToRounds(PolylinePixels& pixels);
+  static void MakeRows(Entry& entry);
+  static void MakeColumns(Entry& entry);
+  static void MakeSteps(Entry& entry);
   // Two polylines a place, so that two outlines in use whose keys meet do not take turns; a new
   // one replaces the one of the pair used less lately. A few dozen outlines are in use at a time.
   std::array<std::array<Entry, 2>, 1 << PairBits> entries_;
