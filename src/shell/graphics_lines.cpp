@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "shell/graphics.h"
@@ -175,10 +176,11 @@ PolylineTable::Found PolylineTable::Lookup(int count, const Point* points, uint1
   };
   if (cutAtSides) {
     if (!entry->ColumnsMade) MakeColumns(*entry);
-    return onScreen(pixels.ByColumn, pixels.ColumnStarts, -left, ScreenWidth - 1 - left);
+    return onScreen(pixels.Cuts->ByColumn, pixels.Cuts->ColumnStarts, -left,
+                    ScreenWidth - 1 - left);
   }
   if (!entry->RowsMade) MakeRows(*entry);
-  return onScreen(pixels.ByRow, pixels.RowStarts, -top, ScreenHeight - 1 - top);
+  return onScreen(pixels.Cuts->ByRow, pixels.Cuts->RowStarts, -top, ScreenHeight - 1 - top);
 }
 
 PolylineTable::Entry& PolylineTable::EntryFor(int count, const Point* points, uint16_t pattern) {
@@ -279,32 +281,40 @@ void OrderBy(const std::vector<int32_t>& offsets, int keys, KeyOf keyOf,
 
 // The offsets were made with the box at the screen's corner, so the row and column of the index
 // an offset gives there are its row and column in the box.
+PolylineTable::CutOrders& PolylineTable::Cuts(Entry& entry) {
+  if (!entry.Pixels.Cuts) entry.Pixels.Cuts = std::make_unique<CutOrders>();
+  return *entry.Pixels.Cuts;
+}
+
 void PolylineTable::MakeRows(Entry& entry) {
   const int first = entry.FirstIndex;
+  CutOrders& cuts = Cuts(entry);
   OrderBy(
       entry.Pixels.Offsets, entry.Height + 1,
-      [first](int32_t offset) { return (first + offset) / ScreenWidth; }, entry.Pixels.ByRow,
-      entry.Pixels.RowStarts);
+      [first](int32_t offset) { return (first + offset) / ScreenWidth; }, cuts.ByRow,
+      cuts.RowStarts);
   entry.RowsMade = true;
 }
 
 void PolylineTable::MakeColumns(Entry& entry) {
   const int first = entry.FirstIndex;
+  CutOrders& cuts = Cuts(entry);
   OrderBy(
       entry.Pixels.Offsets, entry.Width + 1,
-      [first](int32_t offset) { return (first + offset) % ScreenWidth; }, entry.Pixels.ByColumn,
-      entry.Pixels.ColumnStarts);
+      [first](int32_t offset) { return (first + offset) % ScreenWidth; }, cuts.ByColumn,
+      cuts.ColumnStarts);
   entry.ColumnsMade = true;
 }
 
 void PolylineTable::MakeSteps(Entry& entry) {
   const int firstX = entry.FirstIndex % ScreenWidth;
   const int firstY = entry.FirstIndex / ScreenWidth;
-  entry.Pixels.Steps.clear();
+  std::vector<Step>& steps = Cuts(entry).Steps;
+  steps.clear();
   for (const int32_t offset : entry.Pixels.Offsets) {
     const int index = entry.FirstIndex + offset;
-    entry.Pixels.Steps.push_back({static_cast<int16_t>(index % ScreenWidth - firstX),
-                                  static_cast<int16_t>(index / ScreenWidth - firstY)});
+    steps.push_back({static_cast<int16_t>(index % ScreenWidth - firstX),
+                     static_cast<int16_t>(index / ScreenWidth - firstY)});
   }
   entry.StepsMade = true;
 }
@@ -338,7 +348,7 @@ void DrawOffsets(const int32_t* begin, const int32_t* end, uint8_t colour, bool 
 void DrawKeptToScreen(const PolylineTable::PolylinePixels& found, Point first, uint8_t colour,
                       bool xorMode) {
   uint8_t* pixels = Device().Screen.Pixels.data();
-  for (const PolylineTable::Step& step : found.Steps) {
+  for (const PolylineTable::Step& step : found.Cuts->Steps) {
     const int x = first.X + step.X;
     const int y = first.Y + step.Y;
     if (static_cast<unsigned>(x) < ScreenWidth && static_cast<unsigned>(y) < ScreenHeight) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "shell/graphics.h"
@@ -237,20 +238,24 @@ class PolylineTable {
     int16_t X = 0;
     int16_t Y = 0;
   };
-  // A polyline's pixels in walk order, where a pixel the segments share comes more than once,
-  // which copying does not mind; or, asked for distinct, each pixel once in increasing order, as
-  // XOR needs. Offsets are framebuffer index offsets from the first point. The rest is made when
-  // the screen's edge first cuts the polyline so: the same offsets row by row of its box (for the
-  // top or bottom edge) or column by column (for a side), with where each row or column begins,
-  // so that the pixels on the screen are one run of them; and, for a cut at a corner, each
-  // pixel's place relative to the first point.
-  struct PolylinePixels {
-    std::vector<int32_t> Offsets;
+  // The pixels of a polyline that the screen's edge cuts, made when it first cuts it so: the
+  // polyline's offsets row by row of its box (for the top or bottom edge) or column by column
+  // (for a side), with where each row or column begins, so that the pixels on the screen are one
+  // run of them; and, for a cut at a corner, each pixel's place relative to the first point.
+  struct CutOrders {
     std::vector<int32_t> ByRow;
     std::vector<int32_t> RowStarts;  // one a row of the box, and the end
     std::vector<int32_t> ByColumn;
     std::vector<int32_t> ColumnStarts;
     std::vector<Step> Steps;
+  };
+  // A polyline's pixels in walk order, where a pixel the segments share comes more than once,
+  // which copying does not mind; or, asked for distinct, each pixel once in increasing order, as
+  // XOR needs. Offsets are framebuffer index offsets from the first point. The orders for cuts
+  // are kept apart, so that the table's entries stay small.
+  struct PolylinePixels {
+    std::vector<int32_t> Offsets;
+    std::unique_ptr<CutOrders> Cuts;  // kept for the next polyline in the entry
   };
   struct Found {
     const PolylinePixels* Pixels = nullptr;  // nullptr: the polyline is to be walked
@@ -300,6 +305,7 @@ class PolylineTable {
   static constexpr int RecentBits = 7;
   Entry& EntryFor(int count, const Point* points, uint16_t pattern);
   static void Make(Entry& entry, int count, const Point* points, uint16_t pattern);
+  static CutOrders& Cuts(Entry& entry);
   static void MakeRows(Entry& entry);
   static void MakeColumns(Entry& entry);
   static void MakeSteps(Entry& entry);
