@@ -226,6 +226,30 @@ class ShortLineTable {
 };
 extern ShortLineTable TheShortLines;
 
+// Draws the pixels at the offsets from begin to end, pixel(offset) being the one at an offset; in
+// XOR mode each pixel must come once.
+template <typename PixelAt>
+void DrawOffsets(const int32_t* begin, const int32_t* end, uint8_t colour, bool xorMode,
+                 PixelAt pixel) {
+  if (xorMode) {
+    for (; begin != end; ++begin) pixel(*begin) ^= colour;
+    return;
+  }
+  constexpr int round = 4;
+  if (end - begin < round) {
+    for (; begin != end; ++begin) pixel(*begin) = colour;
+    return;
+  }
+  // Whole rounds of four pixels, the last one ending at the last pixel and so setting up to three
+  // pixels again: that costs less than a second loop for the rest, whose end no processor
+  // foresees.
+  const int32_t* last = end - round;
+  for (; begin < last; begin += round) {
+    for (int k = 0; k < round; ++k) pixel(begin[k]) = colour;
+  }
+  for (int k = 0; k < round; ++k) pixel(last[k]) = colour;
+}
+
 // The pixels of short polylines, made once and drawn again from a table. Each segment's walk
 // depends on its dx and dy only, and a line that the screen's edge cuts shows exactly the visible
 // part of the whole line. So a polyline's pixels depend on its points relative to the first one and

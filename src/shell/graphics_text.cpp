@@ -72,6 +72,7 @@ struct GlyphImage {
   bool Made = false;
   bool Fits = false;  // false for glyphs too large for the middle of the screen: they are stroked
   std::vector<Pixel> Pixels;
+  std::vector<int32_t> Offsets;  // the pixels' offsets alone, for copying them in one run
   int Left = 0, Right = 0, Top = 0, Bottom = 0;  // the box of the pixels
 };
 
@@ -123,6 +124,7 @@ class GlyphImages {
                        });
     });
     for (const GlyphImage::Pixel& pixel : image.Pixels) {
+      image.Offsets.push_back(pixel.Offset);
       image.Left = std::min<int>(image.Left, pixel.X);
       image.Right = std::max<int>(image.Right, pixel.X);
       image.Top = std::min<int>(image.Top, pixel.Y);
@@ -136,14 +138,26 @@ class GlyphImages {
 
 GlyphImages glyphImages;
 
+// Within this range no stroke end reaches the far-off limit of Clamped.
+constexpr int64_t NearGlyph = int64_t{1} << 29;
+
+// The image of the glyph with its cell's top-left at (left, top) where it lies wholly on the
+// screen there; nullptr where it does not, or where its strokes are to be walked.
+const GlyphImage* GlyphOnScreen(uint8_t code, int64_t left, int64_t top) {
+  if (std::llabs(left) >= NearGlyph || std::llabs(top) >= NearGlyph) return nullptr;
+  const GlyphImage& image = glyphImages.Of(code, StrokeGlyph(code));
+  const bool onScreen = image.Fits && left + image.Left >= 0 && left + image.Right < ScreenWidth &&
+                        top + image.Top >= 0 && top + image.Bottom < ScreenHeight;
+  return onScreen ? &image : nullptr;
+}
+
 // Calls put(index) for the pixels of the glyph with its cell's top-left at (left, top).
 template <typename Put>
 void ForEachGlyphPixel(uint8_t code, int64_t left, int64_t top, Put put) {
   const Glyph& glyph = StrokeGlyph(code);
-  // Within this range no stroke end reaches the far-off limit of Clamped.
-  constexpr int64_t near = int64_t{1} << 29;
-  const GlyphImage* image =
-      std::llabs(left) < near && std::llabs(top) < near ? &glyphImages.Of(code, glyph) : nullptr;
+  const GlyphImage* image = std::llabs(left) < NearGlyph && std::llabs(top) < NearGlyph
+                                ? &glyphImages.Of(code, glyph)
+                                : nullptr;
   if (image == nullptr || !image->Fits) {
     ForEachStrokeSegment(glyph, left, top, [&](int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
       ForEachLinePixel(Clamped(x1), Clamped(y1), Clamped(x2), Clamped(y2), 0xFFFF, put);
@@ -181,6 +195,10 @@ void DrawText(int64_t left, int64_t top, std::string_view cp437) {
     if (flip) {
       ForEachGlyphPixel(code, originX, top,
                         [&scratch](int index) { scratch.push_back(static_cast<uint32_t>(index)); });
+    } else if (const GlyphImage* image = GlyphOnScreen(code, originX, top)) {
+      uint8_t* base = pixels + top * ScreenWidth + originX;
+      DrawOffsets(image->Offsets.data(), image->Offsets.data() + image->Offsets.size(), colour,
+                  false, [base](int32_t offset) -> uint8_t& { return base[offset]; });
     } else {
       ForEachGlyphPixel(code, originX, top,
                         [pixels, colour](intptr_t index) { pixels[index] = colour; });
