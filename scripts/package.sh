@@ -9,10 +9,9 @@ build_dir=build/package
 # Debian's flags with all its hardening (stack protector, fortified functions, position-independent
 # executables, full RELRO with immediate binding), as in its own packages.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DKORVANEX_TESTS=OFF \
+scripts/release_build.sh "$build_dir" -DKORVANEX_TESTS=OFF \
   -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
   -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
-  -DKORVANEX_DEBIAN_DOCS=ON -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
-cmake --build "$build_dir" -j"$(nproc)"
+  -DKORVANEX_DEBIAN_DOCS=ON -DCMAKE_INSTALL_PREFIX=/usr
 (cd "$build_dir" && cpack -G DEB >/dev/null)
 ls "$build_dir"/korvanex_*.deb

@@ -4,6 +4,5 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh --play
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DKORVANEX_TESTS=OFF >/dev/null
-cmake --build build/release --target korvanex -j"$(nproc)"
+KORVANEX_TARGETS=korvanex scripts/release_build.sh build/release -DKORVANEX_TESTS=OFF
 exec build/release/korvanex "$@"
