@@ -153,7 +153,7 @@ PolylineTable::Found PolylineTable::Lookup(int count, const Point* points, uint1
     pixels.Offsets.erase(std::unique(pixels.Offsets.begin(), pixels.Offsets.end()),
                          pixels.Offsets.end());
     entry->Distinct = true;
-    entry->RowsMade = entry->ColumnsMade = entry->StepsMade = false;
+    entry->ForgetCutOrders();
   }
   const bool cutAtSides = !Inside(left, entry->Width, ScreenWidth);
   const bool cutAtTopOrBottom = !Inside(top, entry->Height, ScreenHeight);
@@ -213,7 +213,7 @@ PolylineTable::Entry& PolylineTable::EntryFor(int count, const Point* points, ui
 
 void PolylineTable::Make(Entry& entry, int count, const Point* points, uint16_t pattern) {
   entry.Distinct = false;
-  entry.RowsMade = entry.ColumnsMade = entry.StepsMade = false;
+  entry.ForgetCutOrders();
   entry.Pixels.Offsets.clear();
   // Walked with the corner of its box at the screen's, where no segment is cut; a polyline too
   // large for that is walked each time it is drawn.

@@ -305,6 +305,7 @@ class PolylineTable {
     bool Distinct = false;  // each pixel once, in order
     // The rows, columns and Steps belong to the Offsets.
     bool RowsMade = false, ColumnsMade = false, StepsMade = false;
+    void ForgetCutOrders() { RowsMade = ColumnsMade = StepsMade = false; }
     int FirstIndex = 0;  // the first point's index where the pixels were made
     // The polyline's box: its top-left corner from the first point, and its size less one.
     int Left = 0, Top = 0, Width = 0, Height = 0;

@@ -154,6 +154,11 @@ const GlyphImage* GlyphOnScreen(uint8_t code, int64_t left, int64_t top) {
 // Calls put(index) for the pixels of the glyph with its cell's top-left at (left, top).
 template <typename Put>
 void ForEachGlyphPixel(uint8_t code, int64_t left, int64_t top, Put put) {
+  if (const GlyphImage* image = GlyphOnScreen(code, left, top)) {
+    const int first = static_cast<int>(top) * ScreenWidth + static_cast<int>(left);
+    for (const int32_t offset : image->Offsets) put(first + offset);
+    return;
+  }
   const Glyph& glyph = StrokeGlyph(code);
   const GlyphImage* image = std::llabs(left) < NearGlyph && std::llabs(top) < NearGlyph
                                 ? &glyphImages.Of(code, glyph)
@@ -164,14 +169,9 @@ void ForEachGlyphPixel(uint8_t code, int64_t left, int64_t top, Put put) {
     });
     return;
   }
+  // Partly on the screen: each pixel kept to it.
   const int x = static_cast<int>(left);
   const int y = static_cast<int>(top);
-  if (x + image->Left >= 0 && x + image->Right < ScreenWidth && y + image->Top >= 0 &&
-      y + image->Bottom < ScreenHeight) {
-    const int first = y * ScreenWidth + x;
-    for (const GlyphImage::Pixel& pixel : image->Pixels) put(first + pixel.Offset);
-    return;
-  }
   for (const GlyphImage::Pixel& pixel : image->Pixels) {
     const int px = x + pixel.X;
     const int py = y + pixel.Y;
