@@ -14,18 +14,19 @@ using Real = double;
 inline constexpr Real GamePi = 3.1415;
 
 // Nearest integer, halves away from zero; clamped so far-off values stay representable.
-// The same results as std::round without its library call: the whole part comes by truncation,
-// and what remains, value minus its whole part, is exact in a double (it is a multiple of the
-// value's last bit and smaller than 1), so comparing it with one half decides exactly.
+// The same results as std::round without its library call: the value plus the largest double
+// below one half (0.5 - 2^-54), with the value's sign, truncated. A fraction below a half leaves
+// the sum more than a step of its size below the next whole number, so its rounding cannot reach
+// it; a fraction of a half or more lifts the sum to within half a step of it (n - 0.5 + 0.5 -
+// 2^-54 is n - 2^-54), and the rounding gives n exactly (the tie at n = 1 goes to the even 1).
+// Positions wait on this every frame, and its chain of dependent steps is half as long as
+// splitting off the whole part and comparing the rest.
 inline int32_t Round(Real value) {
   if (!(value == value)) return 0;  // NaN
   if (value > 2.0e9) return 2000000000;
   if (value < -2.0e9) return -2000000000;
-  const auto whole = static_cast<int32_t>(value);
-  const Real rest = value - whole;
-  // Without branches: which way a position rounds is as good as random, and a mispredicted
-  // branch costs more than both comparisons.
-  return whole + static_cast<int32_t>(rest >= 0.5) - static_cast<int32_t>(rest <= -0.5);
+  constexpr Real belowHalf = 0.49999999999999994;  // 0.5 - 2^-54
+  return static_cast<int32_t>(value + std::copysign(belowHalf, value));
 }
 
 // The game's Sine and Cosine of an angle, remembered for the angles asked for lately: a ship's
