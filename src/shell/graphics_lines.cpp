@@ -248,13 +248,19 @@ void PolylineTable::Make(Entry& entry, int count, const Point* points, uint16_t 
   int32_t* const begin = offsets.data();
   int32_t* end = begin;
   const int firstIndex = entry.FirstIndex;
+  const bool firstPixelShown = (pattern & 0x8000) != 0;
   ForEachSegment(count, placed.data(), [&](int x1, int y1, int x2, int y2) {
+    // A segment starts where the one before it ended: that pixel once is enough. A segment's walk
+    // begins at its first end, which the pattern's first bit shows; when that pixel is the last
+    // one kept, the walk writes it again in its place instead of after it.
+    const int32_t firstOffset = y1 * ScreenWidth + x1 - firstIndex;
+    if (firstPixelShown && end != begin && end[-1] == firstOffset) --end;
     int32_t* const start = end;
     ForEachLinePixel(x1, y1, x2, y2, pattern, [&end, firstIndex](intptr_t index) {
       *end++ = static_cast<int32_t>(index - firstIndex);
     });
-    // A segment starts where the one before it ended: that pixel once is enough.
-    if (start != begin && end != start && *start == start[-1])
+    // With the first end hidden, a later pixel may still repeat the last one kept.
+    if (!firstPixelShown && start != begin && end != start && *start == start[-1])
       end = std::copy(start + 1, end, start);
   });
   offsets.resize(static_cast<size_t>(end - begin));

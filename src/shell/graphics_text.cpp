@@ -81,13 +81,18 @@ struct SizedFont {
   std::array<GlyphImage, 256> Glyphs;
 };
 
+// Compared a number at a time: comparing the arrays calls the library's memcmp, for every glyph.
+bool SameSize(const std::array<int, 4>& a, const std::array<int, 4>& b) {
+  return a[0] == b[0] && a[1] == b[1] && a[2] == b[2] && a[3] == b[3];
+}
+
 // Glyph images at every size drawn so far.
 class GlyphImages {
  public:
   const GlyphImage& Of(uint8_t code, const Glyph& glyph) {
     const DrawingState& state = Device().State;
     const std::array<int, 4> size = {state.MultX, state.DivX, state.MultY, state.DivY};
-    if (current_ == nullptr || current_->Size != size) current_ = &FontOfSize(size);
+    if (current_ == nullptr || !SameSize(current_->Size, size)) current_ = &FontOfSize(size);
     GlyphImage& image = current_->Glyphs[code];
     if (!image.Made) Make(glyph, image);
     return image;
@@ -96,7 +101,7 @@ class GlyphImages {
  private:
   SizedFont& FontOfSize(const std::array<int, 4>& size) {
     for (auto& font : fonts_) {
-      if (font->Size == size) return *font;
+      if (SameSize(font->Size, size)) return *font;
     }
     fonts_.push_back(std::make_unique<SizedFont>());
     fonts_.back()->Size = size;
