@@ -19,6 +19,7 @@ void VirtualHost::Schedule(ScriptEvent event) {
       std::upper_bound(first, events_.end(), event.Tick,
                        [](int64_t tick, const ScriptEvent& other) { return tick < other.Tick; });
   events_.insert(place, std::move(event));
+  nextScriptFor_ = NotWorkedOut;
 }
 
 void VirtualHost::PressAt(int64_t tick, Key key) {
@@ -54,7 +55,11 @@ void VirtualHost::OnWait(std::function<void(int64_t)> hook) {
 }
 
 int64_t VirtualHost::CurrentTick() const {
-  return TicksSinceStartAt(options_.StartTimeOfDayMicros, now_);
+  if (tickFor_ != now_) {
+    tick_ = TicksSinceStartAt(options_.StartTimeOfDayMicros, now_);
+    tickFor_ = now_;
+  }
+  return tick_;
 }
 
 int64_t VirtualHost::TickStartMicros(int64_t tick) const {
@@ -73,8 +78,12 @@ int64_t VirtualHost::NextWatchedMicros() const {
 }
 
 int64_t VirtualHost::NextScriptMicros() const {
-  return nextEvent_ < events_.size() ? TickStartMicros(events_[nextEvent_].Tick)
-                                     : std::numeric_limits<int64_t>::max();
+  if (nextScriptFor_ != nextEvent_) {
+    nextScriptMicros_ = nextEvent_ < events_.size() ? TickStartMicros(events_[nextEvent_].Tick)
+                                                    : std::numeric_limits<int64_t>::max();
+    nextScriptFor_ = nextEvent_;
+  }
+  return nextScriptMicros_;
 }
 
 int64_t VirtualHost::NextEventMicros() const {
@@ -93,8 +102,9 @@ bool VirtualHost::DeliverDueEvents() {
       repeat_.DeliverDue(keyboard, repeatAt);
     } else {
       repeat_.DeliverDue(keyboard, scriptAt);  // a press of this event counts from its moment
-      // A copy: the keyboard may not schedule, but the event must outlive any growth of the list.
-      const ScriptEvent event = events_[nextEvent_];
+      // Taken out of the list: the keyboard may not schedule, but the event must outlive any
+      // growth of the list, and it is not read there again.
+      const ScriptEvent event = std::move(events_[nextEvent_]);
       ++nextEvent_;
       Deliver(event);
     }

@@ -117,6 +117,13 @@ class VirtualHost : public Host {
   int64_t now_ = 0;
   std::vector<ScriptEvent> events_;
   size_t nextEvent_ = 0;
+  // What the program asks for at every wait, worked out again only when it changes: the tick at
+  // now_, and the moment of the event at nextEvent_.
+  static constexpr size_t NotWorkedOut = ~size_t{0};
+  mutable int64_t tickFor_ = -1;
+  mutable int64_t tick_ = 0;
+  mutable size_t nextScriptFor_ = NotWorkedOut;
+  mutable int64_t nextScriptMicros_ = 0;
   int64_t stopTick_ = -1;
   std::vector<int64_t> watchedTicks_;  // sorted; the stop tick is watched as well
   std::vector<std::function<void(int64_t)>> waitHooks_;

@@ -53,6 +53,19 @@ int64_t AbsoluteTick(int64_t timeOfDayMicros) {
   return AbsoluteTickIn<Wide>(timeOfDayMicros);
 }
 
+// The un-wrapped tick at a host's start, which every conversion between ticks since start and
+// microseconds asks for: worked out again only when the start differs from the one before (a
+// host's start never changes). Each thread keeps its own, so that runs on two threads cannot mix.
+int64_t StartTick(int64_t startTimeOfDayMicros) {
+  thread_local int64_t start = 0;
+  thread_local int64_t tick = 0;  // the tick at 0 is 0
+  if (startTimeOfDayMicros != start) {
+    tick = AbsoluteTick(startTimeOfDayMicros);
+    start = startTimeOfDayMicros;
+  }
+  return tick;
+}
+
 // The first microsecond m with floor(m * N / (D * 10^6)) = absolute: ceil(absolute * D * 10^6 /
 // N).
 template <typename Int>
@@ -138,7 +151,7 @@ int64_t TicksSinceStart() {
 }
 
 int64_t TicksSinceStartAt(int64_t startTimeOfDayMicros, int64_t nowMicros) {
-  return AbsoluteTick(startTimeOfDayMicros + nowMicros) - AbsoluteTick(startTimeOfDayMicros);
+  return AbsoluteTick(startTimeOfDayMicros + nowMicros) - StartTick(startTimeOfDayMicros);
 }
 
 int64_t TickStartMicros(int64_t ticksSinceStart) {
@@ -149,7 +162,7 @@ int64_t TickStartMicros(int64_t ticksSinceStart) {
 int64_t TickStartMicrosAt(int64_t startTimeOfDayMicros, int64_t ticksSinceStart) {
   if (ticksSinceStart <= 0) return 0;
   const int64_t start = startTimeOfDayMicros;
-  const Wide absolute = Wide{AbsoluteTick(start)} + ticksSinceStart;
+  const Wide absolute = Wide{StartTick(start)} + ticksSinceStart;
   if (absolute > -NarrowTicks && absolute < NarrowTicks) {
     return TickStartIn<int64_t>(static_cast<int64_t>(absolute)) - start;
   }
