@@ -99,9 +99,16 @@ TEST(SinCosTest, GivesTheLibrarysValuesBitForBit) {
   std::vector<double> angles;
   for (int k = 0; k < 2000; ++k) angles.push_back(k * 0.3926875 - 100.0);
   for (int k = 0; k < 200; ++k) angles.push_back(std::nextafter(1.5, 2.0 + k));
+  // Where the small-angle shortcuts of each end, the quadrants meet, and beyond any number.
+  for (const double edge : {0x1p-27, 0x1p-26, 0x1.921fb5p-1, 0x1.921fb54442d18p+0, 1e-300}) {
+    for (const double angle : {edge, -edge, std::nextafter(edge, 0.0), std::nextafter(edge, 4.0)})
+      angles.push_back(angle);
+  }
   angles.push_back(0.0);
   angles.push_back(-0.0);
   angles.push_back(1e300);
+  angles.push_back(std::numeric_limits<double>::infinity());
+  angles.push_back(std::numeric_limits<double>::quiet_NaN());
   for (int round = 0; round < 3; ++round) {
     for (const double angle : angles) {
       const SineCosine values = SinCos(angle);

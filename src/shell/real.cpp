@@ -29,7 +29,7 @@ SineCosine SinCos(Real angle) {
   if (!place.Known || place.Bits != bits) {
     place.Bits = bits;
     place.Known = true;
-    place.Values = {Sine(angle), Cosine(angle)};
+    place.Values = SineAndCosine(angle);
   }
   return place.Values;
 }

@@ -147,4 +147,27 @@ Real Cosine(Real radians) {
   }
 }
 
+SineCosine SineAndCosine(Real radians) {
+  // Sine's and Cosine's steps, one after the other, with the reduction they share made once.
+  const double x = Tame(radians);
+  if (!std::isfinite(x)) return {x - x, x - x};
+  if (std::fabs(x) <= 0x1.921fb5p-1) {
+    return {std::fabs(x) < 0x1p-26 ? x : SineKernel(x, 0, false),
+            std::fabs(x) < 0x1p-27 ? 1.0 : CosineKernel(x, 0)};
+  }
+  const Reduced reduced = ReduceByHalfPi(x);
+  const double sine = SineKernel(reduced.Head, reduced.Tail, true);
+  const double cosine = CosineKernel(reduced.Head, reduced.Tail);
+  switch (reduced.Quadrant) {
+    case 0:
+      return {sine, cosine};
+    case 1:
+      return {cosine, -sine};
+    case 2:
+      return {-sine, -cosine};
+    default:
+      return {-cosine, sine};
+  }
+}
+
 }  // namespace korvanex

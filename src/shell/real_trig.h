@@ -10,5 +10,7 @@ namespace korvanex {
 // the platform's mathematics library answers.
 Real Sine(Real radians);
 Real Cosine(Real radians);
+// Both at once, bit for bit the values of Sine and Cosine, for the cost of little more than one.
+SineCosine SineAndCosine(Real radians);
 
 }  // namespace korvanex
