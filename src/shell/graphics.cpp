@@ -54,15 +54,22 @@ void WriteImageHeader(int width, int height, std::vector<uint8_t>& image) {
 GraphicsDevice TheDevice;
 ShortLineTable TheShortLines;
 
-void ShortLineTable::Make(int slot, int dx, int dy) {
-  // The walk of the line from the middle of the screen, as offsets from its first pixel.
+uint64_t ShortLineTable::Make(int slot, int dx, int dy) {
+  // The walk of the line from the middle of the screen: a step that changes the index by more
+  // than the step along the longer axis goes along the shorter one too.
   constexpr int x = ScreenWidth / 2;
   constexpr int y = ScreenHeight / 2;
-  constexpr int first = y * ScreenWidth + x;
-  start_[slot] = static_cast<uint32_t>(store_.size());
-  ForEachLinePixel(WalkOfLine(x, y, x + dx, y + dy),
-                   [this](int index) { store_.push_back(index - first); });
-  count_[slot] = static_cast<uint8_t>(store_.size() - start_[slot]);
+  const LineWalk walk = WalkOfLine(x, y, x + dx, y + dy);
+  uint64_t minorSteps = Made;
+  int previous = walk.Index;
+  int step = -1;
+  ForEachLinePixel(walk, [&](int index) {
+    if (step >= 0 && index - previous != walk.MajorStride) minorSteps |= uint64_t{1} << step;
+    previous = index;
+    ++step;
+  });
+  minorSteps_[slot] = minorSteps;
+  return minorSteps;
 }
 
 std::vector<uint32_t>& XorScratch() {

@@ -195,34 +195,46 @@ inline void ForEachPatternPixel(const LineWalk& walk, uint16_t pattern, Put put)
   });
 }
 
-// The pixels of a short line as framebuffer index offsets from its first end, in walk order.
-struct LineOffsets {
-  const intptr_t* First = nullptr;
-  int Count = 0;
+// The pixels of a short line as steps from its first end: each step goes along the line's longer
+// axis, and those whose bit is set along the shorter one as well.
+struct LineSteps {
+  uint64_t MinorSteps = 0;  // bit k: the step to pixel k + 1 goes along the shorter axis too
+  int Count = 0;            // pixels
+  int MajorStride = 0;      // index change of a step along the longer axis
+  int MinorStride = 0;      // the further change of a step along the shorter one
 };
 
 // Lines whose ends lie on the screen at most this far apart on both axes come from a table.
 inline constexpr int ShortLineReach = 63;
 
-// The offsets of on-screen short lines, each made from its walk on first use. A line with both
-// ends on the screen is never cut, and its walk depends on dx and dy only, so the same offsets
-// from any first end on the screen give exactly the pixels of its walk, without the walk's
-// branches, which no processor predicts well.
+// The steps of on-screen short lines, each made from its walk on first use. A line with both
+// ends on the screen is never cut, and its walk depends on dx and dy only, so the same steps from
+// any first end on the screen give exactly the pixels of its walk, without the walk's branches,
+// which no processor predicts well. A line's steps fit in one word, so the whole table (129 KB)
+// stays near the processor, where lists of the lines' pixels would not.
 class ShortLineTable {
  public:
   // The line from (0, 0) to (dx, dy); both at most ShortLineReach from 0.
-  LineOffsets Offsets(int dx, int dy) {
+  LineSteps Steps(int dx, int dy) {
     const int slot = (dy + ShortLineReach) * Side + dx + ShortLineReach;
-    if (count_[slot] == 0) Make(slot, dx, dy);
-    return {store_.data() + start_[slot], count_[slot]};
+    uint64_t minorSteps = minorSteps_[slot];
+    if ((minorSteps & Made) == 0) minorSteps = Make(slot, dx, dy);
+    // The axes and strides as the walk chooses them.
+    const int adx = std::abs(dx);
+    const int ady = std::abs(dy);
+    const int xStride = dx < 0 ? -1 : 1;
+    const int yStride = dy < 0 ? -ScreenWidth : ScreenWidth;
+    const bool xMajor = adx >= ady;
+    return {minorSteps & ~Made, (xMajor ? adx : ady) + 1, xMajor ? xStride : yStride,
+            xMajor ? yStride : xStride};
   }
 
  private:
   static constexpr int Side = 2 * ShortLineReach + 1;
-  void Make(int slot, int dx, int dy);
-  std::array<uint32_t, Side * Side> start_{};  // where each line's offsets begin in the store
-  std::array<uint8_t, Side * Side> count_{};   // 0: not made yet (every line has a pixel)
-  std::vector<intptr_t> store_;
+  // Set in every made line's word: at most 63 steps use the bits below it.
+  static constexpr uint64_t Made = uint64_t{1} << 63;
+  uint64_t Make(int slot, int dx, int dy);
+  std::array<uint64_t, Side * Side> minorSteps_{};
 };
 extern ShortLineTable TheShortLines;
 
@@ -360,19 +372,24 @@ template <typename Put>
       static_cast<unsigned>(y1) < ScreenHeight && static_cast<unsigned>(y2) < ScreenHeight;
   // Differences of on-screen coordinates cannot overflow.
   if (onScreen && std::abs(x2 - x1) <= ShortLineReach && std::abs(y2 - y1) <= ShortLineReach) {
-    const LineOffsets line = TheShortLines.Offsets(x2 - x1, y2 - y1);
-    const intptr_t first = intptr_t{y1} * ScreenWidth + x1;
+    const LineSteps line = TheShortLines.Steps(x2 - x1, y2 - y1);
+    intptr_t index = intptr_t{y1} * ScreenWidth + x1;
+    uint64_t minorSteps = line.MinorSteps;
+    // Without a branch a step: whether it goes along the shorter axis is as good as random.
+    const auto step = [&] {
+      index += line.MajorStride + (line.MinorStride & -static_cast<intptr_t>(minorSteps & 1));
+      minorSteps >>= 1;
+    };
     if (pattern == 0xFFFF) {
-      // Two pixels a round, the odd one first: half the loop's own steps.
-      const intptr_t* offset = line.First;
-      if (line.Count & 1) put(first + *offset++);
-      for (; offset != line.First + line.Count; offset += 2) {
-        put(first + offset[0]);
-        put(first + offset[1]);
+      put(index);
+      for (int k = 1; k < line.Count; ++k) {
+        step();
+        put(index);
       }
     } else {
       for (int k = 0; k < line.Count; ++k) {
-        if ((pattern << (k & 15)) & 0x8000) put(first + line.First[k]);
+        if ((pattern << (k & 15)) & 0x8000) put(index);
+        step();
       }
     }
     return;
