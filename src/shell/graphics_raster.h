@@ -123,26 +123,38 @@ LineWalk CutLineWalk(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
 
 }  // namespace raster
 
+// The axes of an uncut line from its first end by (dx, dy): its lengths along the longer and the
+// shorter one, and the index changes of a step along each. The walk and the short lines' table
+// both take them from here, so that the table's steps are the walk's.
+struct LineAxes {
+  int Major = 0;
+  int Minor = 0;
+  int MajorStride = 0;
+  int MinorStride = 0;
+};
+
+inline LineAxes AxesOfLine(int dx, int dy) {
+  const int adx = std::abs(dx);
+  const int ady = std::abs(dy);
+  const int xStride = dx < 0 ? -1 : 1;
+  const int yStride = dy < 0 ? -ScreenWidth : ScreenWidth;
+  if (adx >= ady) return {adx, ady, xStride, yStride};
+  return {ady, adx, yStride, xStride};
+}
+
 inline LineWalk WalkOfLine(int x1, int y1, int x2, int y2) {
   // Both ends on the screen, the usual case: the walk starts at the first end.
   if (static_cast<unsigned>(x1) < ScreenWidth && static_cast<unsigned>(x2) < ScreenWidth &&
       static_cast<unsigned>(y1) < ScreenHeight && static_cast<unsigned>(y2) < ScreenHeight) {
-    const int dx = x2 - x1;
-    const int dy = y2 - y1;
-    const int adx = std::abs(dx);
-    const int ady = std::abs(dy);
-    const int xStride = dx < 0 ? -1 : 1;
-    const int yStride = dy < 0 ? -ScreenWidth : ScreenWidth;
-    const bool xMajor = adx >= ady;
-    const int major = xMajor ? adx : ady;
+    const LineAxes axes = AxesOfLine(x2 - x1, y2 - y1);
     LineWalk walk;
     walk.Index = y1 * ScreenWidth + x1;
-    walk.Count = major + 1;
-    walk.MajorStride = xMajor ? xStride : yStride;
-    walk.MinorStride = xMajor ? yStride : xStride;
-    walk.TwiceMajor = 2 * major;
-    walk.TwiceMinor = 2 * (xMajor ? ady : adx);
-    walk.Due = -major;
+    walk.Count = axes.Major + 1;
+    walk.MajorStride = axes.MajorStride;
+    walk.MinorStride = axes.MinorStride;
+    walk.TwiceMajor = 2 * axes.Major;
+    walk.TwiceMinor = 2 * axes.Minor;
+    walk.Due = -axes.Major;
     return walk;
   }
   // Both ends beyond the same edge: a line between them stays beyond it, nothing shows.
@@ -219,14 +231,8 @@ class ShortLineTable {
     const int slot = (dy + ShortLineReach) * Side + dx + ShortLineReach;
     uint64_t minorSteps = minorSteps_[slot];
     if ((minorSteps & Made) == 0) minorSteps = Make(slot, dx, dy);
-    // The axes and strides as the walk chooses them.
-    const int adx = std::abs(dx);
-    const int ady = std::abs(dy);
-    const int xStride = dx < 0 ? -1 : 1;
-    const int yStride = dy < 0 ? -ScreenWidth : ScreenWidth;
-    const bool xMajor = adx >= ady;
-    return {minorSteps & ~Made, (xMajor ? adx : ady) + 1, xMajor ? xStride : yStride,
-            xMajor ? yStride : xStride};
+    const LineAxes axes = AxesOfLine(dx, dy);
+    return {minorSteps & ~Made, axes.Major + 1, axes.MajorStride, axes.MinorStride};
   }
 
  private:
