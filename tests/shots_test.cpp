@@ -166,6 +166,27 @@ TEST_F(ShotsTest, ShotHitsOnlyTheFirstOfTwoOverlappingObjects) {
   EXPECT_EQ(ObjectCount(0), 1);
 }
 
+// Each shot meets the list as the shots before it in the same frame left it.
+TEST_F(ShotsTest, ALaterShotMeetsTheListAsAnEarlierHitLeftIt) {
+  ParkShip(0);
+  ASSERT_NE(MakeObject(300, 300, 8), nullptr);
+  PutShot(0, 300, 300, 0, 0);  // destroys the small rock
+  PutShot(0, 301, 300, 0, 0);  // was in the rock's square too: flies on
+  MoveShots(0);
+  EXPECT_EQ(Game.HitCount[0], 1);
+  EXPECT_EQ(ObjectCount(0), 0);
+  ASSERT_EQ(Ships[0].ShotsInFlight, 1);
+  EXPECT_EQ(Ships[0].Shots[0].X, 301);
+
+  ASSERT_NE(MakeObject(200, 200, 18), nullptr);
+  PutShot(0, 200, 200, 0, 0);  // splits the large rock; a piece comes at (218, 182)
+  PutShot(0, 225, 180, 0, 0);  // beyond the large rock, within the new piece
+  MoveShots(0);
+  EXPECT_EQ(Game.HitCount[0], 3);  // the first shot of the first frame flies on, unhit
+  EXPECT_EQ(Ships[0].ShotsInFlight, 1);
+  EXPECT_EQ(ObjectCount(0), 3);  // the other piece, and the two the hit one split into
+}
+
 TEST_F(ShotsTest, SquareTestIncludesItsEdges) {
   ParkShip(0);
   ASSERT_NE(MakeObject(300, 300, 8), nullptr);

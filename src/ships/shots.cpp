@@ -2,7 +2,10 @@
 #include "ships/shots.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <limits>
 
 #include "gameplay/game_state.h"
 #include "objects/space_object.h"
@@ -39,14 +42,71 @@ SpaceObject* TargetListHead(int p) {
   return ObjectHead[p == 1 && GameMode() == 1 ? 1 : 0];
 }
 
-bool HitsFirstObject(int p, const ShotRecord& shot) {
-  for (SpaceObject* object = TargetListHead(p); object != nullptr; object = object->Next) {
-    if (InsideObjectSquare(shot.X, shot.Y, *object)) {
-      ObjectHit(p, *object);  // may free the object: the walk ends here
-      return true;
-    }
+// Where a shot's next move takes it, wrapped like the shot itself.
+struct ShotPlace {
+  int16_t X = 0;
+  int16_t Y = 0;
+};
+
+ShotPlace NextPlace(const ShotRecord& shot) {
+  return {WrapShotX(ToShotCoordinate(Round(shot.X + shot.VX))),
+          WrapShotY(ToShotCoordinate(Round(shot.Y + shot.VY)))};
+}
+
+// For each shot in flight, the first object of the target list that holds the place its next move
+// takes it to, or null. One walk of the list answers for all shots: a walk a shot would wait on
+// each object's link once for every shot. The answers hold as long as nothing is hit.
+struct FirstTargets {
+  int Count = 0;
+  std::array<ShotPlace, MostShotsInFlight> Place{};
+  std::array<SpaceObject*, MostShotsInFlight> Object{};
+};
+
+// Shots' coordinates two to a vector, so that an object is tested against all shots at once,
+// without a branch a shot. The comparisons are those of InsideObjectSquare: |d| <= size holds
+// exactly when -size <= d <= size, and a lane without a shot holds NaN, which lies in no square.
+using RealPair = Real __attribute__((vector_size(2 * sizeof(Real))));
+constexpr int ShotPairs = (MostShotsInFlight + 1) / 2;
+
+FirstTargets FindFirstTargets(int p, const ShipRecord& ship) {
+  FirstTargets targets;
+  targets.Count = ship.ShotsInFlight;
+  const Real none = std::numeric_limits<Real>::quiet_NaN();
+  std::array<RealPair, ShotPairs> xs;
+  std::array<RealPair, ShotPairs> ys;
+  xs.fill(RealPair{none, none});
+  ys.fill(RealPair{none, none});
+  for (int j = 0; j < targets.Count; ++j) {
+    targets.Place[j] = NextPlace(ship.Shots[j]);
+    xs[j / 2][j % 2] = targets.Place[j].X;
+    ys[j / 2][j % 2] = targets.Place[j].Y;
   }
-  return false;
+  const int pairs = (targets.Count + 1) / 2;
+  unsigned looking = (1u << targets.Count) - 1;  // shots without an object yet
+  for (SpaceObject* object = TargetListHead(p); object != nullptr && looking != 0;
+       object = object->Next) {
+    const RealPair x = {object->X, object->X};
+    const RealPair y = {object->Y, object->Y};
+    const RealPair size = {static_cast<Real>(object->Size), static_cast<Real>(object->Size)};
+    unsigned inside = 0;
+    for (int k = 0; k < pairs; ++k) {
+      const RealPair dx = xs[k] - x;
+      const RealPair dy = ys[k] - y;
+      const auto in = (dx >= -size) & (dx <= size) & (dy >= -size) & (dy <= size);
+      inside |= static_cast<unsigned>((in[0] & 1) | (in[1] & 2)) << (2 * k);
+    }
+    inside &= looking;
+    looking &= ~inside;
+    for (; inside != 0; inside &= inside - 1) targets.Object[std::countr_zero(inside)] = object;
+  }
+  return targets;
+}
+
+SpaceObject* FirstObjectAt(int p, int16_t x, int16_t y) {
+  for (SpaceObject* object = TargetListHead(p); object != nullptr; object = object->Next) {
+    if (InsideObjectSquare(x, y, *object)) return object;
+  }
+  return nullptr;
 }
 
 void RemoveShot(ShipRecord& ship, int index) {
@@ -75,15 +135,28 @@ void FireShot(int p) {
 
 void MoveShots(int p) {
   ShipRecord& ship = Ships[p];
+  const FirstTargets targets = FindFirstTargets(p, ship);
+  bool listAsFound = true;  // no hit yet: the targets found still hold
   int i = 0;
-  while (i < ship.ShotsInFlight) {
+  for (int j = 0; i < ship.ShotsInFlight; ++j) {
     ShotRecord& shot = ship.Shots[i];
     PlotMark(shot, 0);
     shot.Life = static_cast<int16_t>(shot.Life - 1);
-    shot.X = WrapShotX(ToShotCoordinate(Round(shot.X + shot.VX)));
-    shot.Y = WrapShotY(ToShotCoordinate(Round(shot.Y + shot.VY)));
+    const bool found = listAsFound && j < targets.Count;
+    const ShotPlace place = found ? targets.Place[j] : NextPlace(shot);
+    shot.X = place.X;
+    shot.Y = place.Y;
     bool gone = shot.Life <= 0;
-    if (!gone) gone = HitsFirstObject(p, shot) || DuelHit(p, 8, shot.X, shot.Y, 1);
+    if (!gone) {
+      SpaceObject* target = found ? targets.Object[j] : FirstObjectAt(p, shot.X, shot.Y);
+      if (target != nullptr) {
+        ObjectHit(p, *target);  // may free the object and change the list
+        gone = true;
+      } else {
+        gone = DuelHit(p, 8, shot.X, shot.Y, 1);
+      }
+      listAsFound = listAsFound && !gone;
+    }
     if (gone) {
       RemoveShot(ship, i);  // slot i now holds the next shot
       continue;
