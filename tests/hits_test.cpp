@@ -4,6 +4,7 @@
 #include <string>
 
 #include "screens/status_line.h"
+#include "ships/ship_geometry.h"
 #include "ships_test_support.h"
 
 namespace korvanex::testing {
@@ -330,6 +331,29 @@ TEST_F(ShipCollisionTest, TwoHullPointsInsideCostExactlyOneLife) {
   EXPECT_EQ(CountPixelsNear(320, 240, 15, 12), 0);  // the lost ship is not drawn
   // The object's hit sound follows the crash in the same frame and replaces it.
   EXPECT_EQ(Sounds.CurrentSound.Bytes[1], 247);
+}
+
+TEST_F(ShipCollisionTest, EachCornerOfTheHullAloneRams) {
+  for (int k = 0; k < 3; ++k) {
+    ResetObjects();
+    Game.Lives = {2, 2};
+    PlaceShip(0);
+    // A small rock whose square holds corner k on its edge, away from the ship's centre.
+    const Point corner = HullOutline(Ships[0])[k];
+    const auto away = [](int from, int centre) {
+      return from > centre ? 8 : from < centre ? -8 : 0;
+    };
+    SpaceObject* rock =
+        MakeObject(corner.X + away(corner.X, 320), corner.Y + away(corner.Y, 240), 8);
+    ASSERT_NE(rock, nullptr);
+    for (int other = 0; other < 3; ++other) {
+      const Point point = HullOutline(Ships[0])[other];
+      ASSERT_EQ(InsideObjectSquare(point.X, point.Y, *rock), other == k) << k << " " << other;
+    }
+    UpdateShip(0);
+    EXPECT_EQ(Game.Lives[0], 1) << "corner " << k;
+    EXPECT_EQ(ObjectCount(0), 0) << "corner " << k;
+  }
 }
 
 TEST_F(ShipCollisionTest, ShipWithoutEnergyNeverCollides) {

@@ -31,23 +31,23 @@ void ShipCollision(int p) {
   ShipRecord& ship = Ships[p];
   // A ship that is destroyed or parked has no hull in play: it must not die a second time.
   if (ship.Energy == 0) return;
+  // The hull's three corners, all tested against an object at once.
+  PlacesToTest<2> corners;
+  for (int k = 0; k < 3; ++k) corners.Add(k, ship.Hull[k].X, ship.Hull[k].Y);
   for (SpaceObject* object = ObjectHead[Game.CurrentPlayer]; object != nullptr;
        object = object->Next) {
-    for (int k = 0; k < 3; ++k) {
-      if (!InsideObjectSquare(ship.Hull[k].X, ship.Hull[k].Y, *object)) continue;
-      if (ship.ShieldTimer == 0) {
-        Game.Lives[p] = static_cast<int16_t>(Game.Lives[p] - 1);
-        ship.Energy = 0;
-        WreckShip(p);  // the debris starts where the ship was
-        ship.X = ParkedPosition;
-        ship.Y = ParkedPosition;
-      }
-      Game.ShotCount[p] =
-          static_cast<int16_t>(Game.ShotCount[p] + 1);  // a ramming counts as a shot
-      StartSound(CrashSound, 1, 2);
-      ObjectHit(p, *object);  // may free the object: nothing more is tested this frame
-      return;
+    if (corners.Inside(*object) == 0) continue;
+    if (ship.ShieldTimer == 0) {
+      Game.Lives[p] = static_cast<int16_t>(Game.Lives[p] - 1);
+      ship.Energy = 0;
+      WreckShip(p);  // the debris starts where the ship was
+      ship.X = ParkedPosition;
+      ship.Y = ParkedPosition;
     }
+    Game.ShotCount[p] = static_cast<int16_t>(Game.ShotCount[p] + 1);  // a ramming counts as a shot
+    StartSound(CrashSound, 1, 2);
+    ObjectHit(p, *object);  // may free the object: nothing more is tested this frame
+    return;
   }
 }
 

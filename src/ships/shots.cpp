@@ -5,7 +5,6 @@
 #include <array>
 #include <bit>
 #include <cmath>
-#include <limits>
 
 #include "gameplay/game_state.h"
 #include "objects/space_object.h"
@@ -62,40 +61,18 @@ struct FirstTargets {
   std::array<SpaceObject*, MostShotsInFlight> Object{};
 };
 
-// Shots' coordinates two to a vector, so that an object is tested against all shots at once,
-// without a branch a shot. The comparisons are those of InsideObjectSquare: |d| <= size holds
-// exactly when -size <= d <= size, and a lane without a shot holds NaN, which lies in no square.
-using RealPair = Real __attribute__((vector_size(2 * sizeof(Real))));
-constexpr int ShotPairs = (MostShotsInFlight + 1) / 2;
-
 FirstTargets FindFirstTargets(int p, const ShipRecord& ship) {
   FirstTargets targets;
   targets.Count = ship.ShotsInFlight;
-  const Real none = std::numeric_limits<Real>::quiet_NaN();
-  std::array<RealPair, ShotPairs> xs;
-  std::array<RealPair, ShotPairs> ys;
-  xs.fill(RealPair{none, none});
-  ys.fill(RealPair{none, none});
+  PlacesToTest<(MostShotsInFlight + 1) / 2> places;
   for (int j = 0; j < targets.Count; ++j) {
     targets.Place[j] = NextPlace(ship.Shots[j]);
-    xs[j / 2][j % 2] = targets.Place[j].X;
-    ys[j / 2][j % 2] = targets.Place[j].Y;
+    places.Add(j, targets.Place[j].X, targets.Place[j].Y);
   }
-  const int pairs = (targets.Count + 1) / 2;
   unsigned looking = (1u << targets.Count) - 1;  // shots without an object yet
   for (SpaceObject* object = TargetListHead(p); object != nullptr && looking != 0;
        object = object->Next) {
-    const RealPair x = {object->X, object->X};
-    const RealPair y = {object->Y, object->Y};
-    const RealPair size = {static_cast<Real>(object->Size), static_cast<Real>(object->Size)};
-    unsigned inside = 0;
-    for (int k = 0; k < pairs; ++k) {
-      const RealPair dx = xs[k] - x;
-      const RealPair dy = ys[k] - y;
-      const auto in = (dx >= -size) & (dx <= size) & (dy >= -size) & (dy <= size);
-      inside |= static_cast<unsigned>((in[0] & 1) | (in[1] & 2)) << (2 * k);
-    }
-    inside &= looking;
+    unsigned inside = places.Inside(*object) & looking;
     looking &= ~inside;
     for (; inside != 0; inside &= inside - 1) targets.Object[std::countr_zero(inside)] = object;
   }
