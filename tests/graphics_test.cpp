@@ -1,5 +1,6 @@
 // The graphics device: start-up, line styles, XOR, circles, arcs, bars, clipping, saved images.
 #include "shell/graphics.h"
+#include "shell/graphics_raster.h"
 
 #include <gtest/gtest.h>
 
@@ -443,10 +444,13 @@ TEST_F(GraphicsTest, OutlinesAcrossTheEdgesKeepTheirOwnPixels) {
         SetLineStyle(4, pattern, 1);
         SetWriteMode(xor_ ? 1 : 0);
         // Drawn from one array, as objects are, so that the second outline meets the first
-        // one's place in the table both by its key and by its address.
+        // one's place in the table both by its key and by its address, once the first one's
+        // pixels are made.
         std::array<Point, 8> points{};
         int colour = 9;
-        for (const Outline* outline : {&one, &other, &one}) {
+        std::vector<const Outline*> drawings(PolylineTable::DrawingsBeforeMaking, &one);
+        drawings.insert(drawings.end(), {&other, &one});
+        for (const Outline* outline : drawings) {
           std::copy(outline->begin(), outline->end(), points.begin());
           SetColor(colour);
           DrawPoly(static_cast<int>(outline->size()), points.data());

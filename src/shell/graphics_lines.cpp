@@ -137,6 +137,12 @@ PolylineTable::Found PolylineTable::Lookup(int count, const Point* points, uint1
     entry = &EntryFor(count, points, pattern);
     recent = {points, entry};
   }
+  if (!entry->Made) {
+    // Drawn only a time or two, as an outline that boils is (drawn, and erased in the next frame),
+    // a polyline is walked: making its pixels would cost more than copying them saves.
+    if (++entry->Drawings < DrawingsBeforeMaking) return {};
+    Make(*entry, count, points, pattern);
+  }
   if (!entry->Fits) return {};
   // Where the first point is near the screen, the others lie at exactly the key's differences
   // from it (a difference off by 65536 would leave 16 bits), so the entry's box tells where the
@@ -204,7 +210,8 @@ PolylineTable::Entry& PolylineTable::EntryFor(int count, const Point* points, ui
       entry.Count = count;
       entry.Pattern = pattern;
       entry.Relative = relative;
-      Make(entry, count, points, pattern);
+      entry.Made = false;
+      entry.Drawings = 0;
     }
     lately_[place] = static_cast<uint8_t>(which);
   }
@@ -212,6 +219,7 @@ PolylineTable::Entry& PolylineTable::EntryFor(int count, const Point* points, ui
 }
 
 void PolylineTable::Make(Entry& entry, int count, const Point* points, uint16_t pattern) {
+  entry.Made = true;
   entry.Distinct = false;
   entry.ForgetCutOrders();
   entry.Pixels.Offsets.clear();

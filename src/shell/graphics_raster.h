@@ -276,6 +276,9 @@ void DrawOffsets(const int32_t* begin, const int32_t* end, uint8_t colour, bool 
 class PolylineTable {
  public:
   static constexpr int MostPoints = 8;
+  // A polyline's pixels are made at this drawing of it: until then it is walked, so that an
+  // outline drawn only once and erased once, such as one that boils, costs no more than its walks.
+  static constexpr int DrawingsBeforeMaking = 3;
   struct Step {
     int16_t X = 0;
     int16_t Y = 0;
@@ -319,6 +322,8 @@ class PolylineTable {
   struct Entry {
     int Count = 0;  // 0: no polyline yet
     uint16_t Pattern = 0;
+    bool Made = false;      // the pixels are made (from DrawingsBeforeMaking drawings on)
+    uint8_t Drawings = 0;   // drawings so far, until the pixels are made
     bool Fits = false;      // the polyline's box fits the screen, and its pixels are made
     bool Distinct = false;  // each pixel once, in order
     // The rows, columns and Steps belong to the Offsets.
