@@ -52,9 +52,10 @@ ShotPlace NextPlace(const ShotRecord& shot) {
           WrapShotY(ToShotCoordinate(Round(shot.Y + shot.VY)))};
 }
 
-// For each shot in flight, the first object of the target list that holds the place its next move
-// takes it to, or null. One walk of the list answers for all shots: a walk a shot would wait on
-// each object's link once for every shot. The answers hold as long as nothing is hit.
+// For each shot in flight, the first object of the target list whose square holds the place the
+// shot's next move takes it to, or null. One walk of the list answers for all shots, where a walk
+// for each shot would wait on every object's link again and again. The answers hold as long as
+// nothing is hit.
 struct FirstTargets {
   int Count = 0;
   std::array<ShotPlace, MostShotsInFlight> Place{};
