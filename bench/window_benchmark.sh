@@ -208,10 +208,11 @@ measure_latency() {
   local index=$1 result
   result=$(env SDL_AUDIODRIVER=pulseaudio KORVANEX_MONITOR=probe.monitor \
     "$work/latency_probe.$index" 30 10 2>/dev/null) || return
-  read -r low median high gaps heard <<<"$result"
+  read -r low median high gaps heard stalls longest after_stalls realtime <<<"$result"
   record "$index" latency "$median"
   record "$index" latency_max "$high"
   record "$index" gaps "$gaps"
+  record "$index" gaps_after_stalls "$after_stalls"
   # The same beside a load on every core, at the lowest priority (a desktop's sound server runs
   # ahead of ordinary programs; ours here has no such priority).
   local load_pids=()
@@ -223,9 +224,13 @@ measure_latency() {
     "$work/latency_probe.$index" 20 10 2>/dev/null)
   kill "${load_pids[@]}" 2>/dev/null
   wait "${load_pids[@]}" 2>/dev/null
-  read -r low median high gaps heard <<<"$result"
+  read -r low median high gaps heard stalls longest after_stalls realtime <<<"$result"
   record "$index" latency_loaded "$median"
   record "$index" gaps_loaded "$gaps"
+  # The machine's own stalls meanwhile (see the probe), and the gaps that came right after one.
+  record "$index" stalls_loaded "$stalls"
+  record "$index" longest_stall_loaded "$longest"
+  record "$index" gaps_after_stalls_loaded "$after_stalls"
 }
 
 binaries=()
@@ -293,7 +298,8 @@ for i in "${!binaries[@]}"; do
     echo "  sound server CPU, playing at 2x (%):      $(spread "$f.play_server")"
     echo "  speaker change to sound, median (ms):     $(spread "$f.latency") (goal <= 15)"
     echo "  speaker change to sound, slowest (ms):    $(spread "$f.latency_max")"
-    echo "  gaps in a 10 s siren, idle machine:       $(spread "$f.gaps") (goal 0)"
+    echo "  gaps in a 10 s siren, idle machine:       $(spread "$f.gaps") (goal 0; right after a stall of the machine: $(spread "$f.gaps_after_stalls"))"
     echo "  beside a load on every core: median ms $(spread "$f.latency_loaded"), gaps $(spread "$f.gaps_loaded") (goal 0)"
+    echo "    the machine's stalls of 2 ms or more meanwhile: $(spread "$f.stalls_loaded"), the longest (ms) $(spread "$f.longest_stall_loaded"), gaps right after one $(spread "$f.gaps_after_stalls_loaded")"
   fi
 done

@@ -1,8 +1,11 @@
 // Measures the window's speaker path against a PulseAudio null sink: the time from a speaker
 // change to its sound at the sink's monitor, and the gaps (underruns) in a long sounding siren.
 // Built by bench/window_benchmark.sh against a source tree's audio output, old or new.
+#include <pthread.h>
 #include <pulse/error.h>
 #include <pulse/simple.h>
+#include <sched.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -50,6 +53,71 @@ void Record(pa_simple* source, Recording& recording, std::atomic<bool>& stop) {
   }
 }
 
+// Stalls of the machine itself: a thread on every core, at real-time priority where it may have
+// it, wakes every millisecond and notes each wake-up 2 ms or more late. No load of ordinary
+// programs delays such a thread; its host holding the machine does. A gap in the siren that comes
+// right after such a stall is the machine's, not the sound path's.
+class StallWatch {
+ public:
+  struct Stall {
+    int64_t From = 0;  // when the wake-up was due
+    int64_t Late = 0;
+  };
+  StallWatch() {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    for (unsigned core = 0; core < cores; ++core)
+      threads_.emplace_back([this, core] { Watch(core); });
+  }
+  ~StallWatch() { Stop(); }
+  void Stop() {
+    stop_ = true;
+    for (auto& thread : threads_) {
+      if (thread.joinable()) thread.join();
+    }
+  }
+  std::vector<Stall> Stalls() {
+    std::lock_guard guard(lock_);
+    return stalls_;
+  }
+  bool RealTime() const { return realTime_; }
+
+ private:
+  void Watch(unsigned core) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(core, &set);
+    pthread_setaffinity_np(pthread_self(), sizeof set, &set);
+    sched_param param{};
+    param.sched_priority = 1;
+    if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) != 0) realTime_ = false;
+    timespec due{};
+    clock_gettime(CLOCK_MONOTONIC, &due);
+    while (!stop_) {
+      due.tv_nsec += 1000000;
+      if (due.tv_nsec >= 1000000000) {
+        due.tv_nsec -= 1000000000;
+        ++due.tv_sec;
+      }
+      clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &due, nullptr);
+      timespec now{};
+      clock_gettime(CLOCK_MONOTONIC, &now);
+      const int64_t late = (now.tv_sec - due.tv_sec) * 1000000 + (now.tv_nsec - due.tv_nsec) / 1000;
+      if (late >= 2000) {
+        // On the steady clock's scale, as the recording's times are.
+        const int64_t dueMicros = Micros() - late;
+        std::lock_guard guard(lock_);
+        stalls_.push_back({dueMicros, late});
+        due = now;
+      }
+    }
+  }
+  std::vector<std::thread> threads_;
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> realTime_{true};
+  std::mutex lock_;
+  std::vector<Stall> stalls_;
+};
+
 // The old output is fed from the caller's thread and pumped; the new one plays by itself.
 template <typename Output>
 void Tone(Output& output, int hz) {
@@ -87,9 +155,9 @@ int main(int argc, char** argv) {
   attributes.maxlength = static_cast<uint32_t>(-1);
   attributes.fragsize = 48 * sizeof(float);
   int error = 0;
-  pa_simple* source = pa_simple_new(nullptr, "latency probe", PA_STREAM_RECORD,
-                                    monitor ? monitor : "probe.monitor", "monitor", &spec, nullptr,
-                                    &attributes, &error);
+  pa_simple* source =
+      pa_simple_new(nullptr, "latency probe", PA_STREAM_RECORD, monitor ? monitor : "probe.monitor",
+                    "monitor", &spec, nullptr, &attributes, &error);
   if (source == nullptr) {
     std::fprintf(stderr, "cannot record the monitor: %s\n", pa_strerror(error));
     return 1;
@@ -123,6 +191,7 @@ int main(int argc, char** argv) {
   }
   Wait(*output, 300000);
   // Underruns: a siren of one-tick steps, sounding throughout.
+  StallWatch stallWatch;
   const int64_t sirenStart = Micros();
   const int64_t tick = 54925;
   for (int64_t step = 0; Micros() - sirenStart < sirenSeconds * 1000000LL; ++step) {
@@ -130,6 +199,7 @@ int main(int argc, char** argv) {
     Wait(*output, sirenStart + (step + 1) * tick - Micros());
   }
   const int64_t sirenEnd = Micros();
+  stallWatch.Stop();
   Tone(*output, 0);
   Wait(*output, 300000);
   stop = true;
@@ -158,16 +228,35 @@ int main(int argc, char** argv) {
   int run = 0;
   const size_t sirenFrom = sampleAt(sirenStart + 50000);
   const size_t sirenTo = std::min(sampleAt(sirenEnd), recording.Samples.size());
+  std::vector<int64_t> gapStarts;
   for (size_t i = sirenFrom; i < sirenTo; ++i) {
     run = recording.Samples[i] == 0.0F ? run + 1 : 0;
-    if (run == Rate / 500) ++gaps;
+    if (run == Rate / 500) {
+      ++gaps;
+      gapStarts.push_back(timeOf(i + 1 - static_cast<size_t>(run)));
+    }
+  }
+  // A stall explains a gap that begins while it lasts or up to 50 ms after it (the sound then
+  // still queued, about 10 ms, runs out at the sink a little later).
+  const std::vector<StallWatch::Stall> stalls = stallWatch.Stalls();
+  int64_t longestStall = 0;
+  for (const auto& stall : stalls) longestStall = std::max(longestStall, stall.Late);
+  int gapsAfterStalls = 0;
+  for (const int64_t start : gapStarts) {
+    const bool explained = std::any_of(stalls.begin(), stalls.end(), [&](const auto& stall) {
+      return start >= stall.From && start <= stall.From + stall.Late + 50000;
+    });
+    gapsAfterStalls += explained ? 1 : 0;
   }
   std::sort(latencies.begin(), latencies.end());
   if (latencies.empty()) {
     std::puts("no tone heard");
     return 1;
   }
-  std::printf("%.1f %.1f %.1f %d %zu\n", latencies.front(), latencies[latencies.size() / 2],
-              latencies.back(), gaps, latencies.size());
+  // The latencies, the gaps, the tones heard; then the machine's stalls, the longest in ms, the
+  // gaps that came right after one, and whether the stalls were watched at real-time priority.
+  std::printf("%.1f %.1f %.1f %d %zu %zu %.1f %d %d\n", latencies.front(),
+              latencies[latencies.size() / 2], latencies.back(), gaps, latencies.size(),
+              stalls.size(), longestStall / 1000.0, gapsAfterStalls, stallWatch.RealTime() ? 1 : 0);
   return 0;
 }
