@@ -196,8 +196,10 @@ std::optional<FileError> WriteFileAtomically(const std::filesystem::path& path,
     ::fchmod(temporary.Descriptor, old.st_mode & 07777);
     if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
       BeforeCall("fchown");
-      if (::fchown(temporary.Descriptor, old.st_uid, old.st_gid) != 0) {
-        ::fchown(temporary.Descriptor, static_cast<uid_t>(-1), old.st_gid);
+      // Where the owner may not be kept, the group alone may be.
+      if (::fchown(temporary.Descriptor, old.st_uid, old.st_gid) != 0 &&
+          ::fchown(temporary.Descriptor, static_cast<uid_t>(-1), old.st_gid) != 0) {
+        // Neither may be kept: the file becomes the writer's own, as any new file would.
       }
     }
   }
