@@ -200,8 +200,12 @@ measure_fullscreen() {
 build_latency_probe() {
   local index=$1 tree=$2
   [[ -n $pulse_pid ]] || return 1
+  # The output's own helpers, where its tree has them.
+  local sources=("$tree/src/window/audio_output.cpp")
+  [[ -f $tree/src/window/audio_thread_priority.cpp ]] &&
+    sources+=("$tree/src/window/audio_thread_priority.cpp")
   "${CXX:-c++}" -std=c++20 -O2 -I"$tree/src" bench/window/speaker_latency_probe.cpp \
-    "$tree/src/window/audio_output.cpp" $(pkg-config --cflags --libs sdl2 libpulse-simple) \
+    "${sources[@]}" $(pkg-config --cflags --libs sdl2 libpulse-simple) \
     -pthread -o "$work/latency_probe.$index" 2>"$work/probe_build.$index.log"
 }
 measure_latency() {

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <span>
 
+#include "window/audio_thread_priority.h"
+
 namespace korvanex {
 namespace {
 
@@ -43,6 +45,10 @@ int64_t AudioOutput::ClockMicros() {
 }
 
 void AudioOutput::Callback(void* self, Uint8* stream, int length) {
+  // Once on each thread SDL calls back on (a device opened again may have a new one). Beside a
+  // load on every core, an ordinary thread here let the card run dry every minute or two.
+  thread_local const bool raised = RaiseToRealTimePriority();
+  static_cast<void>(raised);
   auto& output = *static_cast<AudioOutput*>(self);
   const std::span<float> samples(reinterpret_cast<float*>(stream),
                                  static_cast<size_t>(length) / sizeof(float));
