@@ -137,7 +137,7 @@ PolylineTable::Found PolylineTable::Lookup(int count, const Point* points, uint1
     entry = &EntryFor(count, points, pattern);
     recent = {points, entry};
   }
-  if (!entry->Made) {
+  if (!entry->Made()) {
     // Drawn only a time or two, as an outline that boils is (drawn, and erased in the next frame),
     // a polyline is walked: making its pixels would cost more than copying them saves.
     if (++entry->Drawings < DrawingsBeforeMaking) return {};
@@ -210,7 +210,6 @@ PolylineTable::Entry& PolylineTable::EntryFor(int count, const Point* points, ui
       entry.Count = count;
       entry.Pattern = pattern;
       entry.Relative = relative;
-      entry.Made = false;
       entry.Drawings = 0;
     }
     lately_[place] = static_cast<uint8_t>(which);
@@ -219,7 +218,6 @@ PolylineTable::Entry& PolylineTable::EntryFor(int count, const Point* points, ui
 }
 
 void PolylineTable::Make(Entry& entry, int count, const Point* points, uint16_t pattern) {
-  entry.Made = true;
   entry.Distinct = false;
   entry.ForgetCutOrders();
   entry.Pixels.Offsets.clear();

@@ -322,8 +322,9 @@ class PolylineTable {
   struct Entry {
     int Count = 0;  // 0: no polyline yet
     uint16_t Pattern = 0;
-    bool Made = false;      // the pixels are made (from DrawingsBeforeMaking drawings on)
-    uint8_t Drawings = 0;   // drawings so far, until the pixels are made
+    // Drawings so far, up to DrawingsBeforeMaking, at which the pixels are made.
+    uint8_t Drawings = 0;
+    bool Made() const { return Drawings >= DrawingsBeforeMaking; }
     bool Fits = false;      // the polyline's box fits the screen, and its pixels are made
     bool Distinct = false;  // each pixel once, in order
     // The rows, columns and Steps belong to the Offsets.
