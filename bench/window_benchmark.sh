@@ -217,24 +217,28 @@ measure_latency() {
   record "$index" latency_max "$high"
   record "$index" gaps "$gaps"
   record "$index" gaps_after_stalls "$after_stalls"
-  # The same beside a load on every core, at the lowest priority (a desktop's sound server runs
-  # ahead of ordinary programs; ours here has no such priority).
+  # The same beside a load on every core at ordinary priority, as stress(1) makes it. The server
+  # runs ahead of it as a desktop's does (its own threads at real-time priority where it may).
   local load_pids=()
   for _ in $(seq "$(nproc)"); do
-    nice -n 19 bash -c "while :; do :; done" &
+    bash -c "while :; do :; done" &
     load_pids+=($!)
   done
   result=$(env SDL_AUDIODRIVER=pulseaudio KORVANEX_MONITOR=probe.monitor \
     "$work/latency_probe.$index" 20 10 2>/dev/null)
   kill "${load_pids[@]}" 2>/dev/null
   wait "${load_pids[@]}" 2>/dev/null
-  read -r low median high gaps heard stalls longest after_stalls realtime <<<"$result"
+  read -r low median high gaps heard stalls longest after_stalls realtime sound_realtime <<<"$result"
   record "$index" latency_loaded "$median"
   record "$index" gaps_loaded "$gaps"
   # The machine's own stalls meanwhile (see the probe), and the gaps that came right after one.
   record "$index" stalls_loaded "$stalls"
   record "$index" longest_stall_loaded "$longest"
   record "$index" gaps_after_stalls_loaded "$after_stalls"
+  local feeding=ordinary
+  [[ $sound_realtime == 1 ]] && feeding=real-time
+  [[ $sound_realtime == 0 ]] || [[ $sound_realtime == 1 ]] || feeding=unknown
+  record "$index" sound_thread "$feeding"
 }
 
 binaries=()
@@ -303,7 +307,7 @@ for i in "${!binaries[@]}"; do
     echo "  speaker change to sound, median (ms):     $(spread "$f.latency") (goal <= 15)"
     echo "  speaker change to sound, slowest (ms):    $(spread "$f.latency_max")"
     echo "  gaps in a 10 s siren, idle machine:       $(spread "$f.gaps") (goal 0; right after a stall of the machine: $(spread "$f.gaps_after_stalls"))"
-    echo "  beside a load on every core: median ms $(spread "$f.latency_loaded"), gaps $(spread "$f.gaps_loaded") (goal 0)"
+    echo "  beside a load on every core: median ms $(spread "$f.latency_loaded"), gaps $(spread "$f.gaps_loaded") (goal 0; the card fed by a thread at $(tail -n 1 "$f.sound_thread" 2>/dev/null) priority)"
     echo "    the machine's stalls of 2 ms or more meanwhile: $(spread "$f.stalls_loaded"), the longest (ms) $(spread "$f.longest_stall_loaded"), gaps right after one $(spread "$f.gaps_after_stalls_loaded")"
   fi
 done

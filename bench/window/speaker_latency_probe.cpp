@@ -13,8 +13,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <type_traits>
@@ -32,11 +35,12 @@ int64_t Micros() {
       .count();
 }
 
-// The monitor's samples with the time each was played at the sink.
+// The monitor's samples, and for every 48th the time it was played at the sink as guessed from
+// when it could be read.
 struct Recording {
   std::mutex Lock;
   std::vector<float> Samples;
-  std::vector<int64_t> Times;  // of every 48th sample
+  std::vector<int64_t> Times;
 };
 
 void Record(pa_simple* source, Recording& recording, std::atomic<bool>& stop) {
@@ -118,6 +122,28 @@ class StallWatch {
   std::vector<Stall> stalls_;
 };
 
+// Whether the thread SDL feeds the card on runs at real-time priority (-1: no such thread found),
+// from the kernel's record of this process's threads.
+int SoundThreadRealTime() {
+  std::error_code failure;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", failure)) {
+    std::ifstream file(task.path() / "stat");
+    std::string stat;
+    std::getline(file, stat);
+    const size_t open = stat.find('(');
+    const size_t close = stat.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    if (stat.compare(open + 1, 8, "SDLAudio") != 0) continue;
+    // The fields after the name begin with the third; the policy is the 41st.
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    for (int number = 3; number <= 41 && fields >> field; ++number) {
+      if (number == 41) return field == "1" || field == "2" ? 1 : 0;
+    }
+  }
+  return -1;
+}
+
 // The old output is fed from the caller's thread and pumped; the new one plays by itself.
 template <typename Output>
 void Tone(Output& output, int hz) {
@@ -163,6 +189,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   Recording recording;
+  const int64_t recordingStart = Micros();
   std::atomic<bool> stop{false};
   std::thread recorder(Record, source, std::ref(recording), std::ref(stop));
 
@@ -173,8 +200,9 @@ int main(int argc, char** argv) {
     output = std::make_unique<korvanex::AudioOutput>();
   }
   Wait(*output, 500000);
-  // The null sink's monitor settles its timing over the first seconds: trials not counted.
-  for (int i = 0; i < 12; ++i) {
+  // The monitor's timing settles over the first seconds: trials not counted.
+  constexpr int64_t SettleMicros = 3000000;
+  for (int i = 0; i < 12 || Micros() - recordingStart < SettleMicros; ++i) {
     Wait(*output, 150000);
     Tone(*output, 1000);
     Wait(*output, 60000);
@@ -199,6 +227,7 @@ int main(int argc, char** argv) {
     Wait(*output, sirenStart + (step + 1) * tick - Micros());
   }
   const int64_t sirenEnd = Micros();
+  const int soundThreadRealTime = SoundThreadRealTime();
   stallWatch.Stop();
   Tone(*output, 0);
   Wait(*output, 300000);
@@ -207,12 +236,23 @@ int main(int argc, char** argv) {
   pa_simple_free(source);
 
   std::lock_guard guard(recording.Lock);
+  // The sink plays in step with the clock, so one origin gives every sample's time. The guesses
+  // scatter by the recorder's own delays, and in the first seconds they run early (the monitor's
+  // timing settles): their median is the origin.
+  std::vector<int64_t> origins;
+  for (size_t chunk = 0; chunk < recording.Times.size(); ++chunk)
+    origins.push_back(recording.Times[chunk] - static_cast<int64_t>(chunk) * 1000);
+  if (origins.empty()) {
+    std::puts("nothing recorded");
+    return 1;
+  }
+  std::nth_element(origins.begin(), origins.begin() + origins.size() / 2, origins.end());
+  const int64_t origin = origins[origins.size() / 2];
   auto timeOf = [&](size_t sample) {
-    return recording.Times[sample / 48] + static_cast<int64_t>(sample % 48) * 1000000 / Rate;
+    return origin + static_cast<int64_t>(sample) * 1000000 / Rate;
   };
   auto sampleAt = [&](int64_t micros) {
-    const auto it = std::lower_bound(recording.Times.begin(), recording.Times.end(), micros);
-    return static_cast<size_t>(it - recording.Times.begin()) * 48;
+    return static_cast<size_t>(std::max<int64_t>(0, (micros - origin) * Rate / 1000000));
   };
   std::vector<double> latencies;
   for (const int64_t change : changes) {
@@ -254,9 +294,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   // The latencies, the gaps, the tones heard; then the machine's stalls, the longest in ms, the
-  // gaps that came right after one, and whether the stalls were watched at real-time priority.
-  std::printf("%.1f %.1f %.1f %d %zu %zu %.1f %d %d\n", latencies.front(),
+  // gaps that came right after one, whether the stalls were watched at real-time priority, and
+  // whether the card was fed at real-time priority.
+  std::printf("%.1f %.1f %.1f %d %zu %zu %.1f %d %d %d\n", latencies.front(),
               latencies[latencies.size() / 2], latencies.back(), gaps, latencies.size(),
-              stalls.size(), longestStall / 1000.0, gapsAfterStalls, stallWatch.RealTime() ? 1 : 0);
+              stalls.size(), longestStall / 1000.0, gapsAfterStalls, stallWatch.RealTime() ? 1 : 0,
+              soundThreadRealTime);
   return 0;
 }
