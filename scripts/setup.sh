@@ -24,6 +24,7 @@ case ${1:-} in
     packages+=(
       dpkg-dev file                                     # the Debian package
       libgtest-dev                                      # unit tests
+      libdbus-1-dev dbus-daemon                         # a stand-in for a desktop's RealtimeKit
       xvfb xdotool x11-utils openbox                    # the window's end-to-end test
       x11-xkb-utils x11-xserver-utils                   # its keyboard layouts and key repeat
       man-db desktop-file-utils appstream lintian       # checks of the installed files

@@ -5,20 +5,32 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <sched.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <string>
 #include <thread>
+
+#include "fake_realtime_kit.h"
 
 namespace korvanex {
 namespace {
 
+// The policy without the flag that a thread made real-time on request carries.
 int PolicyOfThisThread() {
   int policy = -1;
   sched_param priority{};
   pthread_getschedparam(pthread_self(), &policy, &priority);
-  return policy;
+  return policy & ~SCHED_RESET_ON_FORK;
+}
+
+int PriorityOfThisThread() {
+  int policy = -1;
+  sched_param priority{};
+  pthread_getschedparam(pthread_self(), &policy, &priority);
+  return priority.sched_priority;
 }
 
 // On a thread of its own, so that the test's thread keeps its priority: the answer tells the truth.
@@ -36,11 +48,14 @@ TEST(AudioThreadPriority, TheAnswerIsThePolicyTheThreadNowHas) {
   }
 }
 
-// A player without the right (the tests drop to nobody when they run as the superuser, and allow
-// no real-time priority by the limits either way) keeps an ordinary thread, and nothing fails.
-TEST(AudioThreadPriority, APlayerWithoutTheRightKeepsAnOrdinaryThread) {
+// A player without the right of his own (the tests drop to nobody when they run as the superuser,
+// and allow no real-time priority by the limits either way), with the given message bus as the
+// system's and the session's (none if it is empty). Runs `check` in a process of its own and
+// answers its exit code.
+template <typename Check>
+int AsAPlayerWithoutTheRight(const std::string& busAddress, Check check) {
   const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
+  if (child < 0) return -1;
   if (child == 0) {
     const rlimit none{0, 0};
     if (::setrlimit(RLIMIT_RTPRIO, &none) != 0) ::_exit(10);
@@ -52,13 +67,45 @@ TEST(AudioThreadPriority, APlayerWithoutTheRightKeepsAnOrdinaryThread) {
         ::_exit(11);
       }
     }
-    const bool raised = RaiseToRealTimePriority();
-    ::_exit(raised ? 12 : PolicyOfThisThread() == SCHED_OTHER ? 0 : 13);
+    // A bus nobody listens on, where there is to be none: the developer's own desktop stays out.
+    const std::string address = busAddress.empty() ? "unix:path=/nonexistent/bus" : busAddress;
+    ::setenv("DBUS_SYSTEM_BUS_ADDRESS", address.c_str(), 1);
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+    ::_exit(check());
   }
   int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+TEST(AudioThreadPriority, APlayerWithoutTheRightOrARealtimeKitKeepsAnOrdinaryThread) {
+  EXPECT_EQ(
+      AsAPlayerWithoutTheRight("",
+                               [] {
+                                 const bool raised = RaiseToRealTimePriority();
+                                 return raised ? 12 : PolicyOfThisThread() == SCHED_OTHER ? 0 : 13;
+                               }),
+      0);
+}
+
+// On a desktop the player has no right of his own, and the desktop's RealtimeKit grants it.
+TEST(AudioThreadPriority, ADesktopsRealtimeKitGrantsTheLowestRealTimePriority) {
+  if (::geteuid() != 0) GTEST_SKIP() << "the service changes another user's thread: superuser only";
+  FakeRealtimeKit realtimeKit;
+  ASSERT_EQ(realtimeKit.Error(), "");
+  EXPECT_EQ(AsAPlayerWithoutTheRight(
+                realtimeKit.Address(),
+                [] {
+                  if (!RaiseToRealTimePriority()) return 12;
+                  if (PolicyOfThisThread() != SCHED_RR) return 13;
+                  return PriorityOfThisThread() == sched_get_priority_min(SCHED_RR) ? 0 : 14;
+                }),
+            0);
+  const auto requests = realtimeKit.Requests();
+  ASSERT_FALSE(requests.empty());
+  EXPECT_EQ(requests.back().Method, "MakeThreadRealtime");
+  EXPECT_EQ(requests.back().Value, sched_get_priority_min(SCHED_RR));
+  EXPECT_TRUE(requests.back().Granted);
 }
 
 }  // namespace
