@@ -45,8 +45,9 @@ int64_t AudioOutput::ClockMicros() {
 }
 
 void AudioOutput::Callback(void* self, Uint8* stream, int length) {
-  // Once on each thread SDL calls back on (a device opened again may have a new one). Beside a
-  // load on every core, an ordinary thread here let the card run dry every minute or two.
+  // Once on each thread SDL calls back on (a device opened again may have a new one); a request
+  // to RealtimeKit is one round trip to it, before the first buffer. Beside a load on every core,
+  // an ordinary thread here let the card run dry every minute or two.
   thread_local const bool raised = RaiseToRealTimePriority();
   static_cast<void>(raised);
   auto& output = *static_cast<AudioOutput*>(self);
