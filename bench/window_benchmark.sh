@@ -235,9 +235,12 @@ measure_latency() {
   record "$index" stalls_loaded "$stalls"
   record "$index" longest_stall_loaded "$longest"
   record "$index" gaps_after_stalls_loaded "$after_stalls"
-  local feeding=ordinary
-  [[ $sound_realtime == 1 ]] && feeding=real-time
-  [[ $sound_realtime == 0 ]] || [[ $sound_realtime == 1 ]] || feeding=unknown
+  local feeding
+  case $sound_realtime in
+    1) feeding=real-time ;;
+    0) feeding=ordinary ;;
+    *) feeding=unknown ;;
+  esac
   record "$index" sound_thread "$feeding"
 }
 

@@ -18,19 +18,16 @@
 namespace korvanex {
 namespace {
 
-// The policy without the flag that a thread made real-time on request carries.
-int PolicyOfThisThread() {
-  int policy = -1;
-  sched_param priority{};
-  pthread_getschedparam(pthread_self(), &policy, &priority);
-  return policy & ~SCHED_RESET_ON_FORK;
-}
+struct Scheduling {
+  int Policy = -1;  // without the flag that a thread made real-time on request carries
+  int Priority = -1;
+};
 
-int PriorityOfThisThread() {
+Scheduling SchedulingOfThisThread() {
   int policy = -1;
   sched_param priority{};
   pthread_getschedparam(pthread_self(), &policy, &priority);
-  return priority.sched_priority;
+  return {policy & ~SCHED_RESET_ON_FORK, priority.sched_priority};
 }
 
 // On a thread of its own, so that the test's thread keeps its priority: the answer tells the truth.
@@ -39,7 +36,7 @@ TEST(AudioThreadPriority, TheAnswerIsThePolicyTheThreadNowHas) {
   int policy = -1;
   std::thread([&] {
     raised = RaiseToRealTimePriority();
-    policy = PolicyOfThisThread();
+    policy = SchedulingOfThisThread().Policy;
   }).join();
   EXPECT_EQ(raised, policy == SCHED_RR);
   // The superuser is always granted it.
@@ -79,13 +76,14 @@ int AsAPlayerWithoutTheRight(const std::string& busAddress, Check check) {
 }
 
 TEST(AudioThreadPriority, APlayerWithoutTheRightOrARealtimeKitKeepsAnOrdinaryThread) {
-  EXPECT_EQ(
-      AsAPlayerWithoutTheRight("",
-                               [] {
-                                 const bool raised = RaiseToRealTimePriority();
-                                 return raised ? 12 : PolicyOfThisThread() == SCHED_OTHER ? 0 : 13;
-                               }),
-      0);
+  EXPECT_EQ(AsAPlayerWithoutTheRight("",
+                                     [] {
+                                       const bool raised = RaiseToRealTimePriority();
+                                       return raised                                           ? 12
+                                              : SchedulingOfThisThread().Policy == SCHED_OTHER ? 0
+                                                                                               : 13;
+                                     }),
+            0);
 }
 
 // On a desktop the player has no right of his own, and the desktop's RealtimeKit grants it.
@@ -93,13 +91,15 @@ TEST(AudioThreadPriority, ADesktopsRealtimeKitGrantsTheLowestRealTimePriority) {
   if (::geteuid() != 0) GTEST_SKIP() << "the service changes another user's thread: superuser only";
   FakeRealtimeKit realtimeKit;
   ASSERT_EQ(realtimeKit.Error(), "");
-  EXPECT_EQ(AsAPlayerWithoutTheRight(
-                realtimeKit.Address(),
-                [] {
-                  if (!RaiseToRealTimePriority()) return 12;
-                  if (PolicyOfThisThread() != SCHED_RR) return 13;
-                  return PriorityOfThisThread() == sched_get_priority_min(SCHED_RR) ? 0 : 14;
-                }),
+  EXPECT_EQ(AsAPlayerWithoutTheRight(realtimeKit.Address(),
+                                     [] {
+                                       if (!RaiseToRealTimePriority()) return 12;
+                                       if (SchedulingOfThisThread().Policy != SCHED_RR) return 13;
+                                       return SchedulingOfThisThread().Priority ==
+                                                      sched_get_priority_min(SCHED_RR)
+                                                  ? 0
+                                                  : 14;
+                                     }),
             0);
   const auto requests = realtimeKit.Requests();
   ASSERT_FALSE(requests.empty());
