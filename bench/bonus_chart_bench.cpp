@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "gameplay/game_state.h"
+#include "pc/graphics.h"
+#include "program/program.h"
 #include "screens/bonus_screen.h"
-#include "shell/graphics.h"
-#include "shell/program.h"
 #include "store/stored_block.h"
 
 int main() {

@@ -12,10 +12,10 @@
 #include "gameplay/game_state.h"
 #include "headless/virtual_host.h"
 #include "objects/space_object.h"
-#include "shell/graphics.h"
-#include "shell/machine.h"
-#include "shell/program.h"
-#include "shell/random.h"
+#include "pc/graphics.h"
+#include "pc/machine.h"
+#include "pc/random.h"
+#include "program/program.h"
 #include "store/stored_block.h"
 
 namespace {

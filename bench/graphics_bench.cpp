@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "shell/graphics.h"
+#include "pc/graphics.h"
 
 namespace {
 

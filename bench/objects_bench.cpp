@@ -3,15 +3,15 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "frontend/captures.h"
-#include "frontend/png_writer.h"
 #include "gameplay/game_state.h"
 #include "headless/virtual_host.h"
+#include "inspection/captures.h"
 #include "objects/object_update.h"
 #include "objects/space_object.h"
-#include "shell/machine.h"
-#include "shell/program.h"
-#include "shell/random.h"
+#include "pc/machine.h"
+#include "pc/random.h"
+#include "picture/png_writer.h"
+#include "program/program.h"
 #include "ships/ship.h"
 #include "store/stored_block.h"
 

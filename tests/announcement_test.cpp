@@ -7,7 +7,7 @@
 #include "gameplay/game_state.h"
 #include "gameplay/turn_texts.h"
 #include "gameplay_test_support.h"
-#include "shell/random.h"
+#include "pc/random.h"
 #include "store/stored_block.h"
 
 namespace korvanex {

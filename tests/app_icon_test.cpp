@@ -1,14 +1,14 @@
 // The icon: drawn in every size from the game's shapes in the game's colours, leaving the game's
 // graphics and random generator as they were.
-#include "frontend/app_icon.h"
+#include "picture/app_icon.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
 
-#include "shell/graphics.h"
-#include "shell/random.h"
+#include "pc/graphics.h"
+#include "pc/random.h"
 
 namespace korvanex {
 namespace {

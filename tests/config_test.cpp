@@ -1,5 +1,5 @@
 // The settings file: reading every kind of line, writing it back, and failing without harm.
-#include "frontend/config.h"
+#include "settings/config.h"
 
 #include <gtest/gtest.h>
 

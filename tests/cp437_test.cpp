@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "shell/cp437.h"
-#include "shell/cp437_shapes.h"
+#include "pc/cp437.h"
+#include "pc/cp437_shapes.h"
 
 namespace korvanex {
 namespace {

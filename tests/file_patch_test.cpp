@@ -5,8 +5,8 @@
 
 #include <ctime>
 
-#include "shell/machine.h"
-#include "shell/program.h"
+#include "pc/machine.h"
+#include "program/program.h"
 #include "store_test_support.h"
 
 namespace korvanex {

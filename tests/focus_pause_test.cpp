@@ -1,5 +1,5 @@
 // Losing the keyboard focus: the pause comes once, only while a turn runs; held keys come back.
-#include "frontend/focus_change.h"
+#include "input/focus_change.h"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "pc/graphics.h"
+#include "pc/stroke_font.h"
 #include "screen_test_support.h"
-#include "shell/graphics.h"
-#include "shell/stroke_font.h"
 
 namespace korvanex {
 namespace {

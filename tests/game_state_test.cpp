@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/program.h"
+#include "program/program.h"
 #include "store/stored_block.h"
 
 namespace korvanex {

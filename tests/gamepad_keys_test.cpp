@@ -1,5 +1,5 @@
 // Gamepads as keys: each control's key for both players, the title's level choice, who plays.
-#include "frontend/gamepad_keys.h"
+#include "input/gamepad_keys.h"
 
 #include <gtest/gtest.h>
 

@@ -8,12 +8,12 @@
 #include <string>
 
 #include "gameplay/game_loop.h"
-#include "frontend/captures.h"
-#include "frontend/png_writer.h"
 #include "headless/virtual_host.h"
-#include "shell/graphics.h"
-#include "shell/machine.h"
-#include "shell/program.h"
+#include "inspection/captures.h"
+#include "pc/graphics.h"
+#include "pc/machine.h"
+#include "picture/png_writer.h"
+#include "program/program.h"
 
 namespace korvanex {
 

@@ -1,6 +1,6 @@
 // The graphics device: start-up, line styles, XOR, circles, arcs, bars, clipping, saved images.
-#include "shell/graphics.h"
-#include "shell/graphics_raster.h"
+#include "pc/graphics.h"
+#include "pc/graphics_raster.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "pc/machine.h"
 #include "screen_test_support.h"
-#include "shell/machine.h"
 
 namespace korvanex {
 namespace {

@@ -19,12 +19,12 @@
 #include <string>
 #include <vector>
 
-#include "frontend/captures.h"
 #include "headless/runner.h"
 #include "headless/typing.h"
-#include "shell/graphics.h"
-#include "shell/machine.h"
-#include "shell/program.h"
+#include "inspection/captures.h"
+#include "pc/graphics.h"
+#include "pc/machine.h"
+#include "program/program.h"
 #include "store/store_file.h"
 #include "store/stored_block.h"
 

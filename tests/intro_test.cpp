@@ -1,5 +1,5 @@
 // The program's start and exit: banner, notice, stars, gestures, lock keys, exit codes.
-#include "shell/intro.h"
+#include "program/intro.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +13,11 @@
 
 #include "gameplay/game_state.h"
 #include "headless/virtual_host.h"
-#include "shell/cp437_shapes.h"
-#include "shell/graphics.h"
-#include "shell/machine.h"
-#include "shell/program.h"
-#include "shell/random.h"
+#include "pc/cp437_shapes.h"
+#include "pc/graphics.h"
+#include "pc/machine.h"
+#include "pc/random.h"
+#include "program/program.h"
 #include "store/checksum.h"
 #include "store/store_file.h"
 #include "store/stored_block.h"

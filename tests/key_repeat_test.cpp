@@ -1,5 +1,5 @@
 // The PC keyboard's own repeat: its timing, which key repeats, the rate's text, held keys headless.
-#include "frontend/key_repeat.h"
+#include "input/key_repeat.h"
 
 #include <gtest/gtest.h>
 

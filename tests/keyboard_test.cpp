@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/keyboard.h"
+#include "pc/keyboard.h"
 
 namespace korvanex {
 namespace {

@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "frontend/key_input.h"
 #include "gameplay/game_state.h"
 #include "gameplay_test_support.h"
+#include "input/key_input.h"
+#include "pc/cp437.h"
 #include "screens/high_scores.h"
-#include "shell/cp437.h"
 #include "store/stored_block.h"
 
 namespace korvanex {

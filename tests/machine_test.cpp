@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "shell/machine.h"
+#include "pc/machine.h"
 
 namespace korvanex {
 namespace {

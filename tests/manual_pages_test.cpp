@@ -5,9 +5,9 @@
 #include <sstream>
 #include <string>
 
-#include "frontend/config.h"
 #include "headless/key_names.h"
 #include "headless/options.h"
+#include "settings/config.h"
 
 namespace korvanex {
 namespace {

@@ -10,12 +10,12 @@
 #include <string>
 
 #include "gameplay/game_state.h"
-#include "frontend/captures.h"
-#include "frontend/png_writer.h"
 #include "headless/virtual_host.h"
+#include "inspection/captures.h"
 #include "objects/space_object.h"
-#include "shell/machine.h"
-#include "shell/program.h"
+#include "pc/machine.h"
+#include "picture/png_writer.h"
+#include "program/program.h"
 #include "ships/ship.h"
 #include "ships/shots.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "headless/virtual_host.h"
-#include "shell/program.h"
+#include "program/program.h"
 
 namespace korvanex::testing {
 

@@ -1,5 +1,5 @@
 // The random generator gives the same sequence on every build and stays within its ranges.
-#include "shell/random.h"
+#include "pc/random.h"
 
 #include <gtest/gtest.h>
 

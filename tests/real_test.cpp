@@ -1,5 +1,5 @@
 // Round, the nearest integer with halves away from zero as the C library rounds, and SinCos.
-#include "shell/real.h"
+#include "pc/real.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <limits>
 #include <vector>
 
-#include "shell/real_trig.h"
+#include "pc/real_trig.h"
 
 namespace korvanex {
 namespace {

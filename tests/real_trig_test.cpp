@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "shell/real_trig.h"
+#include "pc/real_trig.h"
 
 namespace korvanex {
 namespace {

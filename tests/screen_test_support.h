@@ -7,9 +7,9 @@
 #include <string>
 #include <utility>
 
-#include "frontend/captures.h"
-#include "frontend/png_writer.h"
-#include "shell/graphics.h"
+#include "inspection/captures.h"
+#include "pc/graphics.h"
+#include "picture/png_writer.h"
 
 namespace korvanex::testing {
 

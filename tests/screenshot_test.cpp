@@ -1,12 +1,12 @@
 // Screenshots: the picture at 640 x 480 for both screens, the folder, names that never overwrite.
-#include "frontend/screenshot.h"
+#include "picture/screenshot.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "gameplay_test_support.h"
-#include "shell/graphics.h"
+#include "pc/graphics.h"
 #include "store_test_support.h"
 
 namespace korvanex {

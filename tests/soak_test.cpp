@@ -9,7 +9,7 @@
 #include "gameplay/game_state.h"
 #include "gameplay_test_support.h"
 #include "objects/space_object.h"
-#include "shell/random.h"
+#include "pc/random.h"
 #include "ships/ship.h"
 #include "store/stored_block.h"
 

@@ -1,11 +1,11 @@
 // The state dump: every record's fields under their own names, with the values the records hold.
-#include "frontend/state_dump.h"
+#include "inspection/state_dump.h"
 
 #include <gtest/gtest.h>
 
 #include "gameplay/game_state.h"
 #include "objects/space_object.h"
-#include "shell/program.h"
+#include "program/program.h"
 #include "ships/hits.h"
 #include "ships/ship.h"
 #include "sound/sound.h"

@@ -3,8 +3,8 @@
 
 #include "gameplay/game_state.h"
 #include "gameplay_test_support.h"
+#include "pc/random.h"
 #include "screens/high_scores.h"
-#include "shell/random.h"
 #include "store/checksum.h"
 #include "store/store_file.h"
 #include "store/stored_block.h"

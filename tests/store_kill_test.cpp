@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/program.h"
+#include "program/program.h"
 #include "store/checksum.h"
 #include "store/store_file.h"
 #include "store/stored_block.h"

@@ -7,8 +7,8 @@
 
 #include "child_process_support.h"
 #include "gameplay/game_state.h"
+#include "program/program.h"
 #include "program_run_support.h"
-#include "shell/program.h"
 #include "store/store_file.h"
 #include "store/store_merge.h"
 #include "store/stored_block.h"

@@ -4,9 +4,9 @@
 #include <functional>
 #include <string>
 
-#include "shell/cp437_shapes.h"
-#include "shell/text_render.h"
-#include "shell/text_screen.h"
+#include "pc/cp437_shapes.h"
+#include "pc/text_render.h"
+#include "pc/text_screen.h"
 
 namespace korvanex {
 namespace {

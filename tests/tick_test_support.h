@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "shell/machine.h"
+#include "pc/machine.h"
 
 namespace korvanex::testing {
 

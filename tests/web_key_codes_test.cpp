@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "frontend/key_map.h"
+#include "input/key_map.h"
 #include "web/dom_key_codes.h"
 
 namespace korvanex {

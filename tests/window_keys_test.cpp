@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "frontend/key_input.h"
-#include "frontend/key_map.h"
-#include "shell/keyboard.h"
+#include "input/key_input.h"
+#include "input/key_map.h"
+#include "pc/keyboard.h"
 
 namespace korvanex {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <climits>
 
-#include "frontend/letterbox.h"
+#include "picture/letterbox.h"
 
 namespace korvanex {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "frontend/picture_scaler.h"
+#include "picture/picture_scaler.h"
 
 namespace korvanex {
 namespace {

@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "frontend/single_producer_queue.h"
-#include "frontend/speaker_stream.h"
-#include "frontend/speaker_synth.h"
+#include "sound_output/single_producer_queue.h"
+#include "sound_output/speaker_stream.h"
+#include "sound_output/speaker_synth.h"
 
 namespace korvanex {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/graphics.h"
+#include "pc/graphics.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "frontend/recording_host.h"
 #include "gameplay/game_state.h"
 #include "headless/virtual_host.h"
 #include "objects/space_object.h"
+#include "pc/machine.h"
+#include "program/program.h"
+#include "replay/recording_host.h"
 #include "screens/high_scores.h"
-#include "shell/machine.h"
-#include "shell/program.h"
 #include "ships/ship.h"
 #include "store/stored_block.h"
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-# Makes src/shell/cp437_shapes.cpp, the 8 x 8 shapes of the 256 code page 437 characters, from console fonts.
+# Makes src/pc/cp437_shapes.cpp, the 8 x 8 shapes of the 256 code page 437 characters, from console fonts.
 """Writes the 8 x 8 character shape table of the program.
 
 The shapes are taken from PSF console fonts with a Unicode table (by default the VGA 8-line fonts
@@ -19,7 +19,7 @@ import sys
 # the first only approximates.
 DEFAULT_FONTS = ["/usr/share/consolefonts/Uni2-VGA8.psf.gz",
                  "/usr/share/consolefonts/FullGreek-VGA8.psf.gz"]
-DEFAULT_OUTPUT = pathlib.Path(__file__).resolve().parent.parent / "src/shell/cp437_shapes.cpp"
+DEFAULT_OUTPUT = pathlib.Path(__file__).resolve().parent.parent / "src/pc/cp437_shapes.cpp"
 
 # The graphic symbols the PC shows for the control range 1..31 and for 127.
 CONTROL_SYMBOLS = [
@@ -173,7 +173,7 @@ def main():
         "// The 8 x 8 shapes of the 256 code page 437 characters, made by tools/make_cp437_shapes.py.",
         "// The Greek and mathematical letters 0xE0..0xEF are drawn by the tool itself: the console",
         "// fonts it reads give some of them the shapes of box lines and other letters.",
-        '#include "shell/cp437_shapes.h"',
+        '#include "pc/cp437_shapes.h"',
         "",
         "namespace korvanex {",
         "",

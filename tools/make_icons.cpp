@@ -5,8 +5,8 @@
 #include <fstream>
 #include <string>
 
-#include "frontend/app_icon.h"
-#include "frontend/png_writer.h"
+#include "picture/app_icon.h"
+#include "picture/png_writer.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -9,9 +9,9 @@
 #include "objects/object_update.h"
 #include "objects/shapes.h"
 #include "objects/space_object.h"
+#include "pc/machine.h"
 #include "screens/bonus_screen.h"
 #include "screens/status_line.h"
-#include "shell/machine.h"
 #include "ships/ambient.h"
 #include "ships/ship.h"
 

@@ -1,8 +1,8 @@
 // The keyboard-flag tests of play: Ctrl held (boss key, end box) and Scroll Lock on (gravity).
 #pragma once
 
-#include "shell/keyboard.h"
-#include "shell/machine.h"
+#include "pc/keyboard.h"
+#include "pc/machine.h"
 
 namespace korvanex {
 

@@ -5,9 +5,9 @@
 #include "gameplay/held_keys.h"
 #include "objects/shapes.h"
 #include "objects/space_object.h"
+#include "pc/machine.h"
 #include "screens/high_scores.h"
 #include "screens/status_line.h"
-#include "shell/machine.h"
 #include "ships/ship.h"
 #include "sound/sound.h"
 

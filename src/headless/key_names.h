@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/keyboard.h"
+#include "pc/keyboard.h"
 
 namespace korvanex {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/host.h"
+#include "pc/host.h"
 
 namespace korvanex {
 
@@ -40,10 +40,10 @@ struct RunnerOptions {
   std::optional<std::filesystem::path> Store;
 
   // Recording and playing back.
-  std::optional<std::filesystem::path> Record;  // the replay of this run
-  bool Checkpoints = false;                     // ... with the state's hashes every tick
-  std::optional<std::filesystem::path> Replay;  // runs a replay instead of a script
-  bool Verify = false;                          // ... and checks its outcome
+  std::optional<std::filesystem::path> Record;      // the replay of this run
+  bool Checkpoints = false;                         // ... with the state's hashes every tick
+  std::optional<std::filesystem::path> Replay;      // runs a replay instead of a script
+  bool Verify = false;                              // ... and checks its outcome
   std::optional<std::filesystem::path> Reference;   // a state trace to check every tick against
   std::optional<std::filesystem::path> StateTrace;  // the state at every tick, a JSON line each
   bool VerifyTable = false;  // checks each table entry of the store file against its replay

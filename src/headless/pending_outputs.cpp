@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <optional>
 
-#include "frontend/captures.h"
-#include "frontend/state_dump.h"
 #include "headless/output_files.h"
+#include "inspection/captures.h"
+#include "inspection/state_dump.h"
 
 namespace korvanex {
 

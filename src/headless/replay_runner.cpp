@@ -6,19 +6,19 @@
 #include <iostream>
 #include <optional>
 
-#include "frontend/game_summary.h"
-#include "frontend/playback_host.h"
-#include "frontend/playback_store.h"
-#include "frontend/replay_file.h"
-#include "frontend/replay_library.h"
-#include "frontend/state_dump.h"
 #include "gameplay/game_state.h"
 #include "headless/output_files.h"
 #include "headless/pending_outputs.h"
 #include "headless/runner.h"
 #include "headless/state_trace.h"
-#include "shell/cp437.h"
-#include "shell/program.h"
+#include "inspection/state_dump.h"
+#include "pc/cp437.h"
+#include "program/program.h"
+#include "replay/game_summary.h"
+#include "replay/playback_host.h"
+#include "replay/playback_store.h"
+#include "replay/replay_file.h"
+#include "replay/replay_library.h"
 #include "store/store_file.h"
 #include "store/stored_block.h"
 

@@ -5,16 +5,16 @@
 #include <iostream>
 #include <optional>
 
-#include "frontend/captures.h"
-#include "frontend/recording_host.h"
-#include "frontend/state_dump.h"
 #include "headless/options.h"
 #include "headless/output_files.h"
 #include "headless/pending_outputs.h"
 #include "headless/replay_runner.h"
 #include "headless/script.h"
 #include "headless/state_trace.h"
-#include "shell/program.h"
+#include "inspection/captures.h"
+#include "inspection/state_dump.h"
+#include "program/program.h"
+#include "replay/recording_host.h"
 #include "store/stored_block.h"
 
 namespace korvanex {

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "frontend/state_dump.h"
+#include "inspection/state_dump.h"
 
 namespace korvanex {
 

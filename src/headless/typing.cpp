@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "shell/cp437.h"
+#include "pc/cp437.h"
 
 namespace korvanex {
 namespace {

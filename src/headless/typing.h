@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "shell/keyboard.h"
+#include "pc/keyboard.h"
 
 namespace korvanex {
 

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <limits>
 
-#include "frontend/focus_change.h"
 #include "headless/typing.h"
-#include "shell/machine.h"
+#include "input/focus_change.h"
+#include "pc/machine.h"
 
 namespace korvanex {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "frontend/key_repeat.h"
-#include "shell/host.h"
-#include "shell/keyboard.h"
+#include "input/key_repeat.h"
+#include "pc/host.h"
+#include "pc/keyboard.h"
 
 namespace korvanex {
 

@@ -1,7 +1,7 @@
 // Random draws as the object code uses them: signed ranges on top of the one generator.
 #pragma once
 
-#include "shell/random.h"
+#include "pc/random.h"
 
 namespace korvanex {
 

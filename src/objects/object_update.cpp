@@ -6,8 +6,8 @@
 #include "objects/object_behaviours.h"
 #include "objects/shapes.h"
 #include "objects/space_object.h"
-#include "shell/graphics.h"
-#include "shell/machine.h"
+#include "pc/graphics.h"
+#include "pc/machine.h"
 #include "ships/ship.h"
 
 namespace korvanex {

@@ -1,7 +1,7 @@
 // The face of an awake large rock: where its eyes and mouths lie around the rock's rounded centre.
 #pragma once
 
-#include "shell/graphics.h"
+#include "pc/graphics.h"
 
 namespace korvanex {
 

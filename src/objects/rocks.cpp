@@ -5,7 +5,7 @@
 #include "objects/object_random.h"
 #include "objects/rock_face.h"
 #include "objects/shapes.h"
-#include "shell/graphics.h"
+#include "pc/graphics.h"
 #include "sound/sound.h"
 
 namespace korvanex {

@@ -8,8 +8,8 @@
 #include "objects/motion.h"
 #include "objects/object_random.h"
 #include "objects/space_object.h"
-#include "shell/random.h"
-#include "shell/real_trig.h"
+#include "pc/random.h"
+#include "pc/real_trig.h"
 
 namespace korvanex {
 

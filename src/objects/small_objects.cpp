@@ -4,7 +4,7 @@
 #include "objects/object_behaviours.h"
 #include "objects/object_random.h"
 #include "objects/shapes.h"
-#include "shell/graphics.h"
+#include "pc/graphics.h"
 #include "sound/sound.h"
 
 namespace korvanex {

@@ -4,7 +4,7 @@
 #include "gameplay/game_state.h"
 #include "objects/object_pool.h"
 #include "objects/shapes.h"
-#include "shell/graphics.h"
+#include "pc/graphics.h"
 
 namespace korvanex {
 

@@ -2,9 +2,9 @@
 #include "gameplay/game_state.h"
 #include "objects/shapes.h"
 #include "objects/space_object.h"
+#include "pc/graphics.h"
+#include "pc/machine.h"
 #include "screens/status_line.h"
-#include "shell/graphics.h"
-#include "shell/machine.h"
 
 namespace korvanex {
 

@@ -3,7 +3,7 @@
 
 #include "objects/object_behaviours.h"
 #include "objects/shapes.h"
-#include "shell/graphics.h"
+#include "pc/graphics.h"
 
 namespace korvanex {
 

@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "gameplay/game_state.h"
+#include "pc/graphics.h"
+#include "pc/machine.h"
+#include "pc/real_trig.h"
 #include "screens/bonus_screen.h"
 #include "screens/status_line.h"
-#include "shell/graphics.h"
-#include "shell/machine.h"
-#include "shell/real_trig.h"
 
 namespace korvanex {
 namespace {

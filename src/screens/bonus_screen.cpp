@@ -5,10 +5,10 @@
 
 #include "gameplay/game_state.h"
 #include "gameplay/level_setup.h"
+#include "pc/graphics.h"
+#include "pc/machine.h"
+#include "pc/random.h"
 #include "screens/status_line.h"
-#include "shell/graphics.h"
-#include "shell/machine.h"
-#include "shell/random.h"
 
 namespace korvanex {
 namespace {

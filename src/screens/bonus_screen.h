@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "shell/real.h"
+#include "pc/real.h"
 
 namespace korvanex {
 

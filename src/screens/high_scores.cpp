@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "gameplay/game_state.h"
+#include "pc/graphics.h"
+#include "pc/machine.h"
 #include "screens/status_line.h"
-#include "shell/graphics.h"
-#include "shell/machine.h"
 #include "store/stored_block.h"
 
 namespace korvanex {

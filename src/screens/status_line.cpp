@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "gameplay/game_state.h"
-#include "shell/graphics.h"
-#include "shell/machine.h"
-#include "shell/real.h"
+#include "pc/graphics.h"
+#include "pc/machine.h"
+#include "pc/real.h"
 #include "sound/sound.h"
 
 namespace korvanex {

@@ -1,7 +1,7 @@
 // The title screen's keys: Alt+digits and shifted digits become level codes, and what each does.
 #include "gameplay/game_state.h"
+#include "pc/keyboard.h"
 #include "screens/title_screen.h"
-#include "shell/keyboard.h"
 #include "store/stored_block.h"
 
 namespace korvanex {

@@ -1,8 +1,8 @@
 // The fixed parts of the title screen: the picture, the help panel with both players' keys, legend.
 #include <array>
 
+#include "pc/graphics.h"
 #include "screens/title_screen.h"
-#include "shell/graphics.h"
 
 namespace korvanex {
 namespace {

@@ -7,11 +7,11 @@
 #include "gameplay/level_setup.h"
 #include "objects/object_update.h"
 #include "objects/space_object.h"
+#include "pc/graphics.h"
+#include "pc/machine.h"
+#include "pc/random.h"
 #include "screens/high_scores.h"
 #include "screens/status_line.h"
-#include "shell/graphics.h"
-#include "shell/machine.h"
-#include "shell/random.h"
 #include "store/stored_block.h"
 
 namespace korvanex {

@@ -4,9 +4,9 @@
 #include <cstdlib>
 
 #include "gameplay/game_state.h"
+#include "pc/graphics.h"
+#include "pc/random.h"
 #include "screens/status_line.h"
-#include "shell/graphics.h"
-#include "shell/random.h"
 #include "store/stored_block.h"
 
 namespace korvanex {

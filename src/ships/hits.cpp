@@ -6,8 +6,8 @@
 
 #include "gameplay/game_state.h"
 #include "objects/space_object.h"
+#include "pc/graphics.h"
 #include "screens/status_line.h"
-#include "shell/graphics.h"
 #include "ships/ship.h"
 #include "sound/sound.h"
 

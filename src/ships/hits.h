@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "objects/space_object.h"
-#include "shell/real.h"
+#include "pc/real.h"
 
 namespace korvanex {
 

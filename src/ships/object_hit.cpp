@@ -6,8 +6,8 @@
 #include "objects/rock_face.h"
 #include "objects/shapes.h"
 #include "objects/space_object.h"
+#include "pc/graphics.h"
 #include "screens/status_line.h"
-#include "shell/graphics.h"
 #include "ships/hits.h"
 #include "sound/sound.h"
 

@@ -1,8 +1,8 @@
 // The slow events of every frame: star beat, saucer pressure and arrival, bonus number expiry.
 #include "gameplay/game_state.h"
 #include "objects/space_object.h"
-#include "shell/machine.h"
-#include "shell/random.h"
+#include "pc/machine.h"
+#include "pc/random.h"
 #include "ships/ambient.h"
 #include "ships/hits.h"
 #include "sound/sound.h"

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "gameplay/game_state.h"
+#include "pc/random.h"
+#include "pc/real_trig.h"
 #include "screens/status_line.h"
-#include "shell/random.h"
-#include "shell/real_trig.h"
 #include "sound/sound.h"
 
 namespace korvanex {

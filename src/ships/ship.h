@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "shell/real.h"
+#include "pc/real.h"
 
 namespace korvanex {
 

@@ -1,6 +1,6 @@
 // Ship outline arithmetic: the hull triangle, the shrinking flame and the energy line pattern.
 #include "ships/ship_geometry.h"
-#include "shell/real_trig.h"
+#include "pc/real_trig.h"
 
 #include <cmath>
 

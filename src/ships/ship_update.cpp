@@ -1,8 +1,8 @@
 // The per-frame life of a ship: gravity and inertia, wrap-around, and the redraw of hull and flame.
 #include "gameplay/game_state.h"
 #include "objects/motion.h"
-#include "shell/graphics.h"
-#include "shell/machine.h"
+#include "pc/graphics.h"
+#include "pc/machine.h"
 #include "ships/hits.h"
 #include "ships/ship.h"
 #include "ships/ship_geometry.h"

@@ -8,8 +8,8 @@
 
 #include "gameplay/game_state.h"
 #include "objects/space_object.h"
-#include "shell/graphics.h"
-#include "shell/real_trig.h"
+#include "pc/graphics.h"
+#include "pc/real_trig.h"
 #include "ships/hits.h"
 #include "ships/ship.h"
 #include "sound/sound.h"

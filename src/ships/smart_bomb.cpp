@@ -3,9 +3,9 @@
 
 #include "gameplay/game_state.h"
 #include "objects/space_object.h"
+#include "pc/graphics.h"
+#include "pc/machine.h"
 #include "screens/status_line.h"
-#include "shell/graphics.h"
-#include "shell/machine.h"
 #include "ships/hits.h"
 #include "ships/ship.h"
 

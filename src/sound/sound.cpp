@@ -1,7 +1,7 @@
 // Speaker effects: the effect table, starts by priority, one step a frame, and the shot's click.
 #include "sound/sound.h"
 
-#include "shell/machine.h"
+#include "pc/machine.h"
 #include "store/stored_block.h"
 
 namespace korvanex {

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "shell/program.h"
+#include "store/notice.h"
 
 namespace korvanex {
 namespace {

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <new>
 
-#include "shell/machine.h"
+#include "pc/machine.h"
 
 namespace korvanex {
 

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <span>
 
-#include "shell/program.h"
-#include "shell/user_folders.h"
+#include "pc/user_folders.h"
 #include "store/checksum.h"
+#include "store/notice.h"
 #include "store/store_file.h"
 #include "store/store_run.h"
 

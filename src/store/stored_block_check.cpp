@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "shell/machine.h"
-#include "shell/program.h"
+#include "pc/machine.h"
 #include "store/checksum.h"
+#include "store/notice.h"
 #include "store/store_file.h"
 #include "store/store_lock.h"
 #include "store/store_merge.h"

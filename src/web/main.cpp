@@ -1,7 +1,7 @@
 // korvanex in a browser tab: the store file in the browser's storage, the program, its last screen.
 #include <emscripten.h>
 
-#include "shell/program.h"
+#include "program/program.h"
 #include "store/stored_block.h"
 #include "web/web_host.h"
 

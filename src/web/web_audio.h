@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "frontend/speaker_stream.h"
+#include "sound_output/speaker_stream.h"
 
 namespace korvanex {
 

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "frontend/letterbox.h"
-#include "shell/graphics.h"
+#include "pc/graphics.h"
+#include "picture/letterbox.h"
 
 namespace korvanex {
 namespace {

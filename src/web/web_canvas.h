@@ -5,8 +5,8 @@
 #include <span>
 #include <vector>
 
-#include "frontend/letterbox.h"
-#include "frontend/picture_scaler.h"
+#include "picture/letterbox.h"
+#include "picture/picture_scaler.h"
 
 namespace korvanex {
 

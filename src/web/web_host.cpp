@@ -7,9 +7,9 @@
 #include <cmath>
 #include <ctime>
 
-#include "frontend/text_blink.h"
-#include "shell/graphics.h"
-#include "shell/machine.h"
+#include "pc/graphics.h"
+#include "pc/machine.h"
+#include "picture/text_blink.h"
 
 // clang-format off
 EM_JS(void, korvanex_report_exit_line, (const char* line), {

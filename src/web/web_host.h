@@ -6,11 +6,11 @@
 #include <string_view>
 #include <vector>
 
-#include "frontend/key_input.h"
-#include "frontend/key_repeat.h"
-#include "frontend/shown_picture.h"
-#include "shell/host.h"
-#include "shell/text_render.h"
+#include "input/key_input.h"
+#include "input/key_repeat.h"
+#include "pc/host.h"
+#include "pc/text_render.h"
+#include "picture/shown_picture.h"
 #include "web/web_audio.h"
 #include "web/web_canvas.h"
 

@@ -4,10 +4,10 @@
 
 #include <string_view>
 
-#include "frontend/focus_change.h"
-#include "frontend/key_map.h"
-#include "shell/cp437.h"
-#include "shell/machine.h"
+#include "input/focus_change.h"
+#include "input/key_map.h"
+#include "pc/cp437.h"
+#include "pc/machine.h"
 #include "web/dom_key_codes.h"
 #include "web/web_host.h"
 

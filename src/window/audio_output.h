@@ -7,7 +7,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "frontend/speaker_stream.h"
+#include "sound_output/speaker_stream.h"
 #include "window/sdl_handles.h"
 
 namespace korvanex {

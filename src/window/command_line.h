@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "frontend/config.h"
+#include "settings/config.h"
 
 namespace korvanex {
 

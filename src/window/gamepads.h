@@ -6,7 +6,7 @@
 #include <array>
 #include <filesystem>
 
-#include "frontend/gamepad_keys.h"
+#include "input/gamepad_keys.h"
 #include "window/sdl_handles.h"
 
 namespace korvanex {

@@ -1,11 +1,11 @@
 // korvanex: the game in a desktop window.
 #include <iostream>
 
-#include "frontend/config.h"
-#include "frontend/recording_host.h"
-#include "frontend/replay_keeper.h"
-#include "frontend/replay_library.h"
-#include "shell/program.h"
+#include "program/program.h"
+#include "replay/recording_host.h"
+#include "replay/replay_keeper.h"
+#include "replay/replay_library.h"
+#include "settings/config.h"
 #include "store/stored_block.h"
 #include "window/command_line.h"
 #include "window/replay_watch.h"

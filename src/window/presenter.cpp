@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "frontend/letterbox.h"
+#include "picture/letterbox.h"
 #include "window/renderer_presenter.h"
 #include "window/surface_presenter.h"
 #include "window/window_icon.h"

@@ -5,8 +5,8 @@
 #include <memory>
 #include <span>
 
-#include "frontend/letterbox.h"
-#include "shell/text_render.h"
+#include "pc/text_render.h"
+#include "picture/letterbox.h"
 #include "window/sdl_handles.h"
 #include "window/window_placement.h"
 

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "frontend/letterbox.h"
-#include "shell/graphics.h"
-#include "frontend/picture_scaler.h"
+#include "pc/graphics.h"
+#include "picture/letterbox.h"
+#include "picture/picture_scaler.h"
 
 namespace korvanex {
 namespace {

@@ -3,11 +3,11 @@
 
 #include <iostream>
 
-#include "frontend/playback_host.h"
-#include "frontend/playback_store.h"
-#include "frontend/replay_file.h"
-#include "frontend/replay_library.h"
-#include "shell/program.h"
+#include "program/program.h"
+#include "replay/playback_host.h"
+#include "replay/playback_store.h"
+#include "replay/replay_file.h"
+#include "replay/replay_library.h"
 #include "store/stored_block.h"
 #include "window/window_host.h"
 

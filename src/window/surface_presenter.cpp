@@ -1,7 +1,7 @@
 // Presenting into the window's own pixels: the scaler draws the changes, SDL sends just those.
 #include "window/surface_presenter.h"
 
-#include "shell/graphics.h"
+#include "pc/graphics.h"
 
 namespace korvanex {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "frontend/picture_scaler.h"
+#include "picture/picture_scaler.h"
 #include "window/presenter.h"
 
 namespace korvanex {

@@ -10,11 +10,11 @@
 #include <string>
 #include <thread>
 
-#include "frontend/config.h"
-#include "frontend/text_blink.h"
-#include "shell/graphics.h"
-#include "shell/machine.h"
-#include "shell/text_render.h"
+#include "pc/graphics.h"
+#include "pc/machine.h"
+#include "pc/text_render.h"
+#include "picture/text_blink.h"
+#include "settings/config.h"
 #include "window/display_check.h"
 
 namespace korvanex {

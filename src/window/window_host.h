@@ -8,11 +8,11 @@
 #include <optional>
 #include <string_view>
 
-#include "frontend/gamepad_keys.h"
-#include "frontend/key_input.h"
-#include "frontend/key_repeat.h"
-#include "shell/host.h"
-#include "shell/text_render.h"
+#include "input/gamepad_keys.h"
+#include "input/key_input.h"
+#include "input/key_repeat.h"
+#include "pc/host.h"
+#include "pc/text_render.h"
 #include "window/audio_output.h"
 #include "window/command_line.h"
 #include "window/gamepads.h"

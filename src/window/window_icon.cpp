@@ -1,7 +1,7 @@
 // Handing the drawn icon to SDL as the window's icon.
 #include "window/window_icon.h"
 
-#include "frontend/app_icon.h"
+#include "picture/app_icon.h"
 
 namespace korvanex {
 

@@ -5,7 +5,7 @@
 
 namespace korvanex {
 
-// Draws the icon (see frontend/app_icon.h; before the program runs) and gives it to the window.
+// Draws the icon (see picture/app_icon.h; before the program runs) and gives it to the window.
 void SetWindowIconPicture(SDL_Window* window);
 
 }  // namespace korvanex

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "frontend/focus_change.h"
-#include "frontend/key_map.h"
-#include "frontend/screenshot.h"
-#include "shell/cp437.h"
-#include "shell/machine.h"
+#include "input/focus_change.h"
+#include "input/key_map.h"
+#include "pc/cp437.h"
+#include "pc/machine.h"
+#include "picture/screenshot.h"
 #include "window/window_host.h"
 
 namespace korvanex {

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "frontend/letterbox.h"
+#include "picture/letterbox.h"
 
 namespace korvanex {
 namespace {

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <array>
 
-#include "shell/graphics.h"
+#include "pc/graphics.h"
 
 // Last: Xlib's macros (None, Bool, Status...) reach only what follows.
 #include <SDL_syswm.h>

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "frontend/picture_scaler.h"
+#include "picture/picture_scaler.h"
 #include "window/presenter.h"
 
 namespace korvanex {

@@ -1,6 +1,6 @@
 // The Node.js runner has no PNG library: a --shot fails like an unwritable file, every other output
 // (screen dumps, state, the speaker log) is written as natively.
-#include "frontend/png_writer.h"
+#include "picture/png_writer.h"
 
 namespace korvanex {
 

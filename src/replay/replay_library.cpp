@@ -1,0 +1,152 @@
+// Saving, finding and pruning the replays of the table's entries.
+#include "replay/replay_library.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "pc/cp437.h"
+#include "replay/game_summary.h"
+#include "store/atomic_file.h"
+#include "store/store_file.h"
+
+namespace korvanex {
+namespace {
+
+// The replay files of the folder other than last.kxr, newest name first.
+std::vector<std::filesystem::path> EntryReplayFiles(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> files;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+       it.increment(error)) {
+    const std::filesystem::path& path = it->path();
+    if (path.extension() != ".kxr" || path.filename() == LastReplayName) continue;
+    if (!it->is_regular_file(error)) continue;
+    files.push_back(path);
+  }
+  std::sort(files.begin(), files.end(), std::greater<>());
+  return files;
+}
+
+}  // namespace
+
+std::filesystem::path DefaultReplayFolder() {
+  const std::filesystem::path store = DefaultStoreFilePath();
+  if (store.empty()) return {};
+  return store.parent_path() / "replays";
+}
+
+std::string EntryReplayName(const ReplayHeader& header, const ReplayEntry& entry) {
+  std::string stamp;
+  for (const char c : header.Recorded) {
+    if (c == ' ') {
+      stamp += '_';
+    } else if (c != ':') {
+      stamp += c;
+    }
+  }
+  std::string name;
+  for (const char c : entry.Name) {
+    const bool plain =
+        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+    name += plain ? c : '_';
+  }
+  if (name.empty()) name.push_back('_');
+  return (stamp.empty() ? std::string("game") : stamp)
+      .append("_")
+      .append(name)
+      .append("_")
+      .append(std::to_string(entry.Points))
+      .append(".kxr");
+}
+
+bool SameEntry(const ReplayEntry& replayEntry, const HighScoreEntry& tableEntry) {
+  ReplayEntry table = EntryOf(tableEntry, replayEntry.Place);
+  return table == replayEntry;
+}
+
+std::optional<std::string> KeepGameReplay(const std::filesystem::path& folder,
+                                          const ReplayHeader& header, std::span<const uint8_t> file,
+                                          std::span<const HighScoreEntry> table) {
+  AtomicWriteOptions options;
+  options.CreateFolders = true;
+  std::optional<std::string> problem;
+  const auto write = [&](const std::filesystem::path& path) {
+    if (const auto error = WriteFileAtomically(path, file, options); error && !problem) {
+      problem = error->Message();
+    }
+  };
+  write(folder / LastReplayName);
+  for (const ReplayEntry& entry : header.Entries) {
+    const std::filesystem::path first = folder / EntryReplayName(header, entry);
+    std::filesystem::path path = first;
+    // Two entries of one game at the same points and name (both players) get a file each.
+    std::error_code error;
+    for (int n = 2; n < 10 && std::filesystem::exists(path, error); ++n) {
+      path = folder / (first.stem().string() + "-" + std::to_string(n) + ".kxr");
+    }
+    write(path);
+  }
+  if (problem) return problem;
+
+  // Each table entry keeps the newest replay that names it; the others go.
+  std::vector<bool> claimed(table.size(), false);
+  for (const std::filesystem::path& path : EntryReplayFiles(folder)) {
+    ReplayHeader replay;
+    try {
+      replay = ReadReplayHeaderFile(path);
+    } catch (const ReplayError&) {
+      continue;  // not one of ours to judge
+    }
+    bool keep = false;
+    for (const ReplayEntry& entry : replay.Entries) {
+      for (size_t i = 0; i < table.size() && !keep; ++i) {
+        if (!claimed[i] && SameEntry(entry, table[i])) {
+          claimed[i] = true;
+          keep = true;
+        }
+      }
+    }
+    if (!keep) {
+      std::error_code error;
+      std::filesystem::remove(path, error);
+      if (error && !problem) problem = path.string() + ": " + error.message();
+    }
+  }
+  return problem;
+}
+
+std::optional<std::filesystem::path> FindEntryReplay(const std::filesystem::path& folder,
+                                                     const HighScoreEntry& entry) {
+  for (const std::filesystem::path& path : EntryReplayFiles(folder)) {
+    try {
+      const ReplayHeader header = ReadReplayHeaderFile(path);
+      for (const ReplayEntry& mark : header.Entries) {
+        if (SameEntry(mark, entry)) return path;
+      }
+    } catch (const ReplayError&) {
+    }
+  }
+  return std::nullopt;
+}
+
+std::filesystem::path ResolveReplay(const std::string& choice, const std::filesystem::path& store,
+                                    const std::filesystem::path& folder) {
+  if (choice == "last") return folder / LastReplayName;
+  int place = 0;
+  const bool number = !choice.empty() && choice.size() <= 2 &&
+                      choice.find_first_not_of("0123456789") == std::string::npos;
+  if (!number) return choice;
+  place = std::stoi(choice);
+  if (place < 1 || place > HighScoreEntryCount) {
+    throw ReplayError("--replay " + choice + ": a place of the table is 1 to 20");
+  }
+  const StoreFileView view = ReadStoreFile(store);
+  if (!view.Block) throw ReplayError(store.string() + ": holds no high-score table");
+  const HighScoreEntry entry = StoredBlock::FromBytes(*view.Block).Entries[place - 1];
+  if (auto file = FindEntryReplay(folder, entry)) return *file;
+  const std::string name(entry.Name.begin(), entry.Name.begin() + entry.UsableNameLength());
+  throw ReplayError("place " + choice + " (" + Cp437ToUtf8(name) + ", " +
+                    std::to_string(entry.Points) + ") has no replay in " + folder.string());
+}
+
+}  // namespace korvanex
