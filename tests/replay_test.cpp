@@ -108,7 +108,9 @@ TEST(ReplayRecord, EveryEventSurvivesEncodingAndDecoding) {
   checkpoint.Hashes = {0x1234, 0xFFFF};
   body.Events.push_back(checkpoint);
 
-  const ReplayBody decoded = DecodeBody(EncodeBody(body));
+  const ReplayBody decodedBody = DecodeBody(EncodeBody(body));
+  ReplayBody decoded = decodedBody;
+  decoded.Events = AllEvents(decodedBody);
   EXPECT_EQ(decoded.Seed, body.Seed);
   EXPECT_EQ(decoded.StartTimeOfDayMicros, body.StartTimeOfDayMicros);
   EXPECT_EQ(decoded.GraphicsAvailable, body.GraphicsAvailable);

@@ -1,6 +1,8 @@
 // Reading a game's opening and outcome from the game's records for the replay header.
 #include "replay/game_summary.h"
 
+#include <cstdio>
+
 #include "gameplay/game_state.h"
 #include "inspection/state_dump.h"
 
@@ -40,6 +42,16 @@ std::vector<ReplayEntry> NewEntries(const std::array<HighScoreEntry, HighScoreEn
     }
   }
   return entries;
+}
+
+std::string RecordedText(const CalendarDate& date, int64_t startTimeOfDayMicros,
+                         int64_t nowMicros) {
+  const int64_t seconds = (startTimeOfDayMicros + nowMicros) / 1000000 % 86400;
+  char text[48];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", date.Year, date.Month, date.Day,
+                static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60),
+                static_cast<int>(seconds % 60));
+  return text;
 }
 
 ReplayHeader SummarizeGame(const GameOpening& opening, int game, const std::string& recorded) {

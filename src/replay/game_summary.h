@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "pc/host.h"
 #include "replay/replay_file.h"
 #include "store/stored_block.h"
 
@@ -25,6 +26,9 @@ ReplayHeader SummarizeGame(const GameOpening& opening, int game, const std::stri
 // The entries the new table has that the old one had not (places counted in the new table).
 std::vector<ReplayEntry> NewEntries(const std::array<HighScoreEntry, HighScoreEntryCount>& before,
                                     const std::array<HighScoreEntry, HighScoreEntryCount>& after);
+// The header's "recorded" moment: the date and the local time of day of a clock reading.
+std::string RecordedText(const CalendarDate& date, int64_t startTimeOfDayMicros, int64_t nowMicros);
+
 // A table entry as a replay header names it.
 ReplayEntry EntryOf(const HighScoreEntry& entry, int place);
 

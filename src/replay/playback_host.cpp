@@ -13,6 +13,17 @@ namespace {
 // While paused the window is asked to wait this long at a time.
 constexpr int64_t PausedWaitMicros = 100000;
 
+// The latest clock reading a playback answers (about 140 years): readings stay where the program's
+// own arithmetic on them cannot overflow, whatever a record's steps add up to.
+constexpr int64_t PlayedClockLimit = int64_t{1} << 52;
+
+// A reading from its reference and the recorded step, kept between 0 and the limit.
+int64_t PlayedClock(int64_t reference, int64_t step) {
+  const int64_t sum = std::clamp(reference, int64_t{0}, PlayedClockLimit) +
+                      std::clamp(step, -PlayedClockLimit, PlayedClockLimit);
+  return std::clamp(sum, int64_t{0}, PlayedClockLimit);
+}
+
 const char* OpName(ReplayOp op) {
   switch (op) {
     case ReplayOp::Now:
@@ -37,15 +48,41 @@ const char* OpName(ReplayOp op) {
 }  // namespace
 
 PlaybackHost::PlaybackHost(ReplayBody body, Options options)
-    : body_(std::move(body)), options_(options) {
-  for (const ReplayEvent& event : body_.Events) {
+    : body_(std::move(body)),
+      options_(options),
+      eventBytes_(EncodedEvents(body_)),
+      reader_(*eventBytes_) {
+  body_.Events.clear();
+  for (ReplayEventReader scan(*eventBytes_); !scan.AtEnd();) {
+    const ReplayEvent event = scan.Next();
     if (event.Op == ReplayOp::Today) {
       lastDate_ = {static_cast<int>(event.Value / 10000), static_cast<int>(event.Value / 100 % 100),
                    static_cast<int>(event.Value % 100)};
       break;
     }
   }
+  if (!reader_.AtEnd()) current_ = reader_.Next();
   if (options_.Window && options_.ShowFromGame <= 0) StartShowing();
+}
+
+ReplayEvent PlaybackHost::Take() {
+  ReplayEvent event = std::move(*current_);
+  current_.reset();
+  if (!reader_.AtEnd()) current_ = reader_.Next();
+  return event;
+}
+
+void PlaybackHost::CountCall() {
+  const int64_t tick = CurrentTick();
+  if (tick != callsTick_) {
+    callsTick_ = tick;
+    callsInTick_ = 0;
+  }
+  if (++callsInTick_ > PlaybackCallsPerTickLimit) {
+    throw ReplayError("the record holds more than " + std::to_string(PlaybackCallsPerTickLimit) +
+                      " waits and polls in tick " + std::to_string(tick) +
+                      ", more than any run makes");
+  }
 }
 
 PlaybackHost::~PlaybackHost() {
@@ -72,9 +109,8 @@ int64_t PlaybackHost::NowMicros() {
     Diverge(std::string("the program read the clock where the record has ") + OpName(Peek().Op));
     return lastNow_;
   }
-  lastNow_ = NowReference(lastNow_, waitTarget_) + Peek().Value;
+  lastNow_ = PlayedClock(NowReference(lastNow_, waitTarget_), Take().Value);
   waitTarget_.reset();
-  ++next_;
   return lastNow_;
 }
 
@@ -85,10 +121,10 @@ CalendarDate PlaybackHost::Today() {
             OpName(Peek().Op));
     return lastDate_;
   }
-  const int64_t value = Peek().Value;
+  const int64_t value = Take().Value;
   lastDate_ = {static_cast<int>(value / 10000), static_cast<int>(value / 100 % 100),
                static_cast<int>(value % 100)};
-  ++next_;
+  answeredDate_ = lastDate_;
   return lastDate_;
 }
 
@@ -103,7 +139,7 @@ void PlaybackHost::GameBegins() {
     Diverge(std::string("a game began where the record has ") + OpName(Peek().Op));
     return;
   }
-  ++next_;
+  Take();
   CountGame();
   if (gameBeginsHook_) gameBeginsHook_(games_);
 }
@@ -114,7 +150,7 @@ void PlaybackHost::GameEnded() {
     Diverge(std::string("a game ended where the record has ") + OpName(Peek().Op));
     return;
   }
-  ++next_;
+  Take();
   if (gameEndedHook_) gameEndedHook_(games_);
   // A replay kept at a game's end stops right there, where its header was taken.
   if (AtEnd()) Over();
@@ -141,24 +177,25 @@ void PlaybackHost::CompareCheckpoint(const ReplayEvent& checkpoint) {
 
 std::vector<ReplayEvent> PlaybackHost::TakeWait(ReplayOp op) {
   std::vector<ReplayEvent> deliveries;
-  if (!AtEnd() && Peek().Op == ReplayOp::Checkpoint) CompareCheckpoint(body_.Events[next_++]);
-  while (!AtEnd() && Peek().IsDelivery()) deliveries.push_back(body_.Events[next_++]);
+  CountCall();
+  if (!AtEnd() && Peek().Op == ReplayOp::Checkpoint) CompareCheckpoint(Take());
+  while (!AtEnd() && Peek().IsDelivery()) deliveries.push_back(Take());
   if (AtEnd()) Over();
   if (Peek().Op == op) {
-    ++next_;
+    Take();
     return deliveries;
   }
   Diverge(std::string("the program made ") + OpName(op) + " where the record has " +
           OpName(Peek().Op));
   // Carried on as well as can be: everything up to the record's next wait or poll is taken.
   while (!AtEnd()) {
-    const ReplayEvent& event = body_.Events[next_++];
+    const ReplayEvent event = Take();
     switch (event.Op) {
       case ReplayOp::Wait:
       case ReplayOp::Idle:
         return deliveries;
       case ReplayOp::Now:
-        lastNow_ = NowReference(lastNow_, waitTarget_) + event.Value;
+        lastNow_ = PlayedClock(NowReference(lastNow_, waitTarget_), event.Value);
         waitTarget_.reset();
         break;
       case ReplayOp::GameBegins:

@@ -19,6 +19,11 @@ namespace korvanex {
 // viewer ended it.
 struct PlaybackOver {};
 
+// The most waits and polls a tick of a record may hold: a host sleeps in a poll that finds nothing
+// to do and a wait ends at its moment, so a real run stays far below it; a record above it freezes
+// the clock to spin the program (and the player's memory and time) for ever.
+inline constexpr int64_t PlaybackCallsPerTickLimit = 100000;
+
 // The speeds a viewer can pick, as fractions of real time.
 inline constexpr std::array<double, 7> PlaybackSpeeds = {0.25, 0.5, 1, 2, 4, 8, 16};
 
@@ -53,6 +58,10 @@ class PlaybackHost : public Host, private KeyDeliveryListener {
   const std::optional<CheckpointMismatch>& FirstMismatch() const { return mismatch_; }
   int CheckpointsCompared() const { return checkpointsCompared_; }
   int64_t CurrentTick() const;
+  // The clock as last answered, and the date last answered (none yet: nullopt), as a recording
+  // host knows them at the same call.
+  int64_t ClockReading() const { return lastNow_; }
+  const std::optional<CalendarDate>& AnsweredDate() const { return answeredDate_; }
   // The record was played to its end (rather than ended by the viewer).
   bool PlayedToEnd() const { return playedToEnd_; }
   bool EndedByViewer() const { return endedByViewer_; }
@@ -77,8 +86,12 @@ class PlaybackHost : public Host, private KeyDeliveryListener {
   void ExitMessage(std::string_view utf8Line) override;
 
  private:
-  bool AtEnd() const { return next_ >= body_.Events.size(); }
-  const ReplayEvent& Peek() const { return body_.Events[next_]; }
+  bool AtEnd() const { return !current_; }
+  const ReplayEvent& Peek() const { return *current_; }
+  // The next event, taken: the one after it is decoded.
+  ReplayEvent Take();
+  // Counts the waits and polls of a tick; a record with more than any host can make is refused.
+  void CountCall();
   [[noreturn]] void Over();
   void Diverge(const std::string& what);
   // The answers of one wait (op Wait) or poll (op Idle): its deliveries, in order.
@@ -101,10 +114,15 @@ class PlaybackHost : public Host, private KeyDeliveryListener {
 
   ReplayBody body_;
   Options options_;
-  size_t next_ = 0;
+  std::shared_ptr<const std::vector<uint8_t>> eventBytes_;
+  ReplayEventReader reader_;
+  std::optional<ReplayEvent> current_;
+  int64_t callsTick_ = -1;
+  int64_t callsInTick_ = 0;
   int64_t lastNow_ = 0;
   std::optional<int64_t> waitTarget_;
   CalendarDate lastDate_{};
+  std::optional<CalendarDate> answeredDate_;
   int games_ = 0;
   std::optional<Divergence> divergence_;
   std::optional<CheckpointMismatch> mismatch_;

@@ -152,13 +152,7 @@ void RecordingHost::GameEnded() {
 }
 
 std::string RecordingHost::RecordedAt() {
-  const CalendarDate date = lastDate_ ? *lastDate_ : inner_.Today();
-  const int64_t seconds = (StartTimeOfDayMicros() + lastNow_) / 1000000 % 86400;
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", date.Year, date.Month, date.Day,
-                static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60),
-                static_cast<int>(seconds % 60));
-  return text;
+  return RecordedText(lastDate_ ? *lastDate_ : inner_.Today(), StartTimeOfDayMicros(), lastNow_);
 }
 
 ReplayHeader RecordingHost::HeaderSoFar() {

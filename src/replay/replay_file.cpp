@@ -23,8 +23,37 @@ namespace {
 constexpr std::string_view FirstLine = "Korvanex replay\n";
 // A header is short; a file without its end this early is not a replay.
 constexpr size_t HeaderLimit = 4096;
-// What a body may unpack to at most (a 20-minute game takes about a megabyte).
-constexpr uint64_t RawBodyLimit = uint64_t{256} << 20;
+// What a body may unpack to at most (a 20-minute game takes about a megabyte, so this holds a
+// session of days): with the file itself it bounds what a replay can take of memory.
+constexpr uint64_t RawBodyLimit = uint64_t{32} << 20;
+
+// Unpacks the body piece by piece: memory grows only with what the data really unpacks to, never
+// beyond the size the header claims (itself within the limit).
+std::vector<uint8_t> Unpack(std::span<const uint8_t> packed, uint64_t claimed) {
+  if (claimed > RawBodyLimit) throw ReplayError("the body claims to be too large");
+  z_stream stream{};
+  if (inflateInit(&stream) != Z_OK) throw ReplayError("the body cannot be unpacked");
+  std::vector<uint8_t> raw;
+  uint8_t piece[65536];
+  stream.next_in = const_cast<Bytef*>(packed.data());
+  stream.avail_in = static_cast<uInt>(packed.size());
+  int result = Z_OK;
+  while (result == Z_OK) {
+    stream.next_out = piece;
+    stream.avail_out = sizeof piece;
+    result = inflate(&stream, Z_NO_FLUSH);
+    const size_t got = sizeof piece - stream.avail_out;
+    if (raw.size() + got > claimed) {
+      result = Z_DATA_ERROR;
+      break;
+    }
+    raw.insert(raw.end(), piece, piece + got);
+  }
+  const bool whole = result == Z_STREAM_END && stream.avail_in == 0 && raw.size() == claimed;
+  inflateEnd(&stream);
+  if (!whole) throw ReplayError("the body does not unpack to the size the header says");
+  return raw;
+}
 
 std::string Hex(std::string_view bytes) {
   static constexpr char Digits[] = "0123456789abcdef";
@@ -109,6 +138,7 @@ ReplayEntry ParseEntry(std::string_view text) {
 
 struct SplitFile {
   ReplayHeader Header;
+  std::vector<std::string> Lines;
   uint64_t BodyLength = 0;
   uint64_t RawLength = 0;
   uint32_t BodyCrc = 0;
@@ -131,6 +161,7 @@ SplitFile SplitReplay(std::span<const uint8_t> bytes) {
     const size_t newline = lines.find('\n');
     const std::string_view line = lines.substr(0, newline);
     lines.remove_prefix(newline + 1);
+    split.Lines.emplace_back(line);
     const size_t colon = line.find(": ");
     if (colon == std::string_view::npos) {
       throw ReplayError("the header line '" + std::string(line) + "' is not 'key: value'");
@@ -284,6 +315,18 @@ std::vector<uint8_t> ReplayFileBytes(const ReplayHeader& header, std::span<const
   return bytes;
 }
 
+std::vector<std::string> HeaderLinesOf(const ReplayHeader& header,
+                                       std::span<const uint8_t> rawBody) {
+  return SplitReplay(ReplayFileBytes(header, rawBody)).Lines;
+}
+
+bool HeaderLineOfTheGame(std::string_view line) {
+  for (const std::string_view key : {"format: ", "program: ", "body: "}) {
+    if (line.starts_with(key)) return false;
+  }
+  return true;
+}
+
 ReplayHeader ParseReplayHeader(std::span<const uint8_t> bytes) {
   return SplitReplay(bytes).Header;
 }
@@ -303,17 +346,10 @@ Replay ParseReplay(std::span<const uint8_t> bytes) {
       split.BodyCrc) {
     throw ReplayError("the body is damaged (its check sum does not match)");
   }
-  if (split.RawLength > RawBodyLimit) throw ReplayError("the body claims to be too large");
-  std::vector<uint8_t> raw(split.RawLength);
-  uLongf rawLength = static_cast<uLongf>(raw.size());
-  const int result =
-      uncompress(raw.data(), &rawLength, packed.data(), static_cast<uLong>(packed.size()));
-  if (result != Z_OK || rawLength != raw.size()) {
-    throw ReplayError("the body does not unpack to the size the header says");
-  }
   Replay replay;
   replay.Header = split.Header;
-  replay.Body = DecodeBody(raw);
+  replay.HeaderLines = split.Lines;
+  replay.Body = DecodeBody(Unpack(packed, split.RawLength));
   return replay;
 }
 

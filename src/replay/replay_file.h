@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "replay/replay_record.h"
@@ -49,7 +50,16 @@ struct ReplayHeader {
 struct Replay {
   ReplayHeader Header;
   ReplayBody Body;
+  // The header's lines as the file has them, "key: value" each: what a reader sees with `head`.
+  std::vector<std::string> HeaderLines;
 };
+
+// The header lines a file written for the header has, as ReplayFileBytes writes them.
+std::vector<std::string> HeaderLinesOf(const ReplayHeader& header,
+                                       std::span<const uint8_t> rawBody);
+// Whether a header line says something of the game itself (what a replay's playing proves), rather
+// than of the file (its format, the program that wrote it, the body's length and check sum).
+bool HeaderLineOfTheGame(std::string_view line);
 
 // The arrangement's name as the title screen shows it: "1", "2", "1 +1", "1 -1".
 std::string ArrangementName(int arrangement);
@@ -68,6 +78,9 @@ ReplayHeader ParseReplayHeader(std::span<const uint8_t> bytes);
 // Reads the file; ReplayError names the file and what is wrong with it.
 Replay ReadReplayFile(const std::filesystem::path& file);
 ReplayHeader ReadReplayHeaderFile(const std::filesystem::path& file);
+
+// What a front end says of a replay it had no memory to read or play.
+inline constexpr char ReplayOutOfMemory[] = "refused: not enough memory to read and play it";
 
 // Replay files larger than this are refused unread.
 inline constexpr size_t ReplayFileLimit = size_t{16} << 20;

@@ -115,18 +115,27 @@ std::optional<std::string> KeepGameReplay(const std::filesystem::path& folder,
   return problem;
 }
 
-std::optional<std::filesystem::path> FindEntryReplay(const std::filesystem::path& folder,
-                                                     const HighScoreEntry& entry) {
+std::vector<std::filesystem::path> FindEntryReplays(const std::filesystem::path& folder,
+                                                    const HighScoreEntry& entry) {
+  std::vector<std::filesystem::path> found;
   for (const std::filesystem::path& path : EntryReplayFiles(folder)) {
     try {
       const ReplayHeader header = ReadReplayHeaderFile(path);
-      for (const ReplayEntry& mark : header.Entries) {
-        if (SameEntry(mark, entry)) return path;
+      if (std::any_of(header.Entries.begin(), header.Entries.end(),
+                      [&entry](const ReplayEntry& mark) { return SameEntry(mark, entry); })) {
+        found.push_back(path);
       }
     } catch (const ReplayError&) {
     }
   }
-  return std::nullopt;
+  return found;
+}
+
+std::optional<std::filesystem::path> FindEntryReplay(const std::filesystem::path& folder,
+                                                     const HighScoreEntry& entry) {
+  std::vector<std::filesystem::path> found = FindEntryReplays(folder, entry);
+  if (found.empty()) return std::nullopt;
+  return found.front();
 }
 
 std::filesystem::path ResolveReplay(const std::string& choice, const std::filesystem::path& store,

@@ -36,6 +36,10 @@ std::optional<std::string> KeepGameReplay(const std::filesystem::path& folder,
 std::optional<std::filesystem::path> FindEntryReplay(const std::filesystem::path& folder,
                                                      const HighScoreEntry& entry);
 
+// Every replay of the folder whose header names an equal entry, newest name first.
+std::vector<std::filesystem::path> FindEntryReplays(const std::filesystem::path& folder,
+                                                    const HighScoreEntry& entry);
+
 // The replay file a choice names: "last" (the last game's), a place of the table 1 to 20 (the
 // replay of that entry of the store file's table), or a file. Throws ReplayError saying why there
 // is none.

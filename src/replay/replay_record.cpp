@@ -149,9 +149,7 @@ std::vector<uint8_t> EncodeBody(const ReplayBody& constants, std::span<const uin
 }
 
 std::vector<uint8_t> EncodeBody(const ReplayBody& body) {
-  std::vector<uint8_t> events;
-  for (const ReplayEvent& event : body.Events) EncodeEvent(event, events);
-  return EncodeBody(body, events);
+  return EncodeBody(body, *EncodedEvents(body));
 }
 
 void EncodeEvent(const ReplayEvent& event, std::vector<uint8_t>& bytes) {
@@ -190,7 +188,110 @@ void EncodeEvent(const ReplayEvent& event, std::vector<uint8_t>& bytes) {
   }
 }
 
+uint8_t ReplayEventReader::Byte() {
+  if (at_ >= bytes_.size()) {
+    throw ReplayError("the record is cut off at byte " + std::to_string(baseOffset_ + at_));
+  }
+  return bytes_[at_++];
+}
+
+uint64_t ReplayEventReader::Unsigned() {
+  uint64_t v = 0;
+  for (int shift = 0; shift < 64; shift += 7) {
+    const uint8_t b = Byte();
+    v |= uint64_t{b & 0x7Fu} << shift;
+    if ((b & 0x80) == 0) return v;
+  }
+  throw ReplayError("a number in the record is too long at byte " +
+                    std::to_string(baseOffset_ + at_));
+}
+
+int64_t ReplayEventReader::Signed() {
+  const uint64_t v = Unsigned();
+  return static_cast<int64_t>((v >> 1) ^ (~(v & 1) + 1));
+}
+
+ReplayEvent ReplayEventReader::Next() {
+  const size_t offset = baseOffset_ + at_;
+  ReplayEvent event;
+  const uint8_t op = Byte();
+  event.Op = static_cast<ReplayOp>(op);
+  switch (event.Op) {
+    case ReplayOp::Now:
+      event.Value = Signed();
+      if (event.Value > ReplayClockStepLimit || event.Value < -ReplayClockStepLimit) {
+        throw ReplayError("a clock reading in the record jumps too far at byte " +
+                          std::to_string(offset));
+      }
+      break;
+    case ReplayOp::Today: {
+      event.Value = Signed();
+      const int64_t month = event.Value / 100 % 100;
+      const int64_t day = event.Value % 100;
+      if (event.Value < 0 || event.Value > 99991231 || month < 1 || month > 12 || day < 1 ||
+          day > 31) {
+        throw ReplayError("a date in the record is impossible at byte " + std::to_string(offset));
+      }
+      break;
+    }
+    case ReplayOp::Checkpoint: {
+      event.Value = Signed();
+      const uint64_t mask = Unsigned();
+      if (mask >> MaxCheckpointSections) {
+        throw ReplayError("a checkpoint names unknown sections at byte " + std::to_string(offset));
+      }
+      event.Mask = static_cast<uint32_t>(mask);
+      for (int section = 0; section < MaxCheckpointSections; ++section) {
+        if (event.Mask & (1u << section)) {
+          const uint32_t low = Byte();
+          event.Hashes.push_back(low | uint32_t{Byte()} << 8);
+        }
+      }
+      break;
+    }
+    case ReplayOp::KeyDownTyped:
+      event.A = Byte();
+      event.B = Byte();
+      break;
+    case ReplayOp::KeyDown:
+    case ReplayOp::KeyUp:
+    case ReplayOp::TypeCharacter:
+    case ReplayOp::SetFlags:
+      event.A = Byte();
+      break;
+    case ReplayOp::Wait:
+    case ReplayOp::Idle:
+    case ReplayOp::GameBegins:
+    case ReplayOp::GameEnded:
+      break;
+    default:
+      throw ReplayError("unknown event " + std::to_string(op) + " in the record at byte " +
+                        std::to_string(offset));
+  }
+  return event;
+}
+
+std::vector<ReplayEvent> AllEvents(const ReplayBody& body) {
+  if (!body.EventBytes) return body.Events;
+  std::vector<ReplayEvent> events;
+  for (ReplayEventReader reader(*body.EventBytes); !reader.AtEnd();) {
+    events.push_back(reader.Next());
+  }
+  return events;
+}
+
+std::shared_ptr<const std::vector<uint8_t>> EncodedEvents(const ReplayBody& body) {
+  if (body.EventBytes) return body.EventBytes;
+  auto bytes = std::make_shared<std::vector<uint8_t>>();
+  for (const ReplayEvent& event : body.Events) EncodeEvent(event, *bytes);
+  return bytes;
+}
+
 ReplayBody DecodeBody(std::span<const uint8_t> bytes) {
+  return DecodeBody(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+}
+
+ReplayBody DecodeBody(std::vector<uint8_t>&& bytes) {
   ByteReader in(bytes);
   ReplayBody body;
   body.Seed = in.Word();
@@ -209,62 +310,15 @@ ReplayBody DecodeBody(std::span<const uint8_t> bytes) {
   const uint64_t storeLength = in.Unsigned();
   if (storeLength > StoreSnapshotLimit) throw ReplayError("the record's store file is too long");
   body.Store.Bytes = in.Bytes(storeLength);
-  while (!in.AtEnd()) {
-    const size_t offset = in.Offset();
-    ReplayEvent event;
-    const uint8_t op = in.Byte();
-    event.Op = static_cast<ReplayOp>(op);
-    switch (event.Op) {
-      case ReplayOp::Now:
-        event.Value = in.Signed();
-        break;
-      case ReplayOp::Today: {
-        event.Value = in.Signed();
-        const int64_t month = event.Value / 100 % 100;
-        const int64_t day = event.Value % 100;
-        if (event.Value < 0 || event.Value > 99991231 || month < 1 || month > 12 || day < 1 ||
-            day > 31) {
-          throw ReplayError("a date in the record is impossible at byte " + std::to_string(offset));
-        }
-        break;
-      }
-      case ReplayOp::Checkpoint: {
-        event.Value = in.Signed();
-        const uint64_t mask = in.Unsigned();
-        if (mask >> MaxCheckpointSections) {
-          throw ReplayError("a checkpoint names unknown sections at byte " +
-                            std::to_string(offset));
-        }
-        event.Mask = static_cast<uint32_t>(mask);
-        for (int section = 0; section < MaxCheckpointSections; ++section) {
-          if (event.Mask & (1u << section)) {
-            const uint32_t low = in.Byte();
-            event.Hashes.push_back(low | uint32_t{in.Byte()} << 8);
-          }
-        }
-        break;
-      }
-      case ReplayOp::KeyDownTyped:
-        event.A = in.Byte();
-        event.B = in.Byte();
-        break;
-      case ReplayOp::KeyDown:
-      case ReplayOp::KeyUp:
-      case ReplayOp::TypeCharacter:
-      case ReplayOp::SetFlags:
-        event.A = in.Byte();
-        break;
-      case ReplayOp::Wait:
-      case ReplayOp::Idle:
-      case ReplayOp::GameBegins:
-      case ReplayOp::GameEnded:
-        break;
-      default:
-        throw ReplayError("unknown event " + std::to_string(op) + " in the record at byte " +
-                          std::to_string(offset));
-    }
-    body.Events.push_back(std::move(event));
+  // Every event is checked now, so a damaged record is refused before it is played; the events
+  // stay encoded, in the body's own buffer.
+  const size_t eventsBegin = in.Offset();
+  for (ReplayEventReader reader(std::span<const uint8_t>(bytes).subspan(eventsBegin), eventsBegin);
+       !reader.AtEnd();) {
+    reader.Next();
   }
+  bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(eventsBegin));
+  body.EventBytes = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
   return body;
 }
 

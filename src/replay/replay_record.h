@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -72,15 +73,48 @@ struct ReplayBody {
   int64_t StartTimeOfDayMicros = 0;
   bool GraphicsAvailable = true;
   StoreSnapshot Store;
+  // A body built by hand lists its events; a body read from a file keeps them encoded instead (a
+  // few bytes each, decoded as they are played), so a long record never becomes millions of
+  // records in memory.
   std::vector<ReplayEvent> Events;
+  std::shared_ptr<const std::vector<uint8_t>> EventBytes;
 };
+
+// The most a clock reading may move in one step of a record (about eight years): an honest run
+// never comes near it, and sums of such steps stay far from the limits of the arithmetic.
+inline constexpr int64_t ReplayClockStepLimit = int64_t{1} << 48;
+
+// Steps through encoded events one at a time, checking each as it is taken (ReplayError).
+class ReplayEventReader {
+ public:
+  explicit ReplayEventReader(std::span<const uint8_t> bytes, size_t baseOffset = 0)
+      : bytes_(bytes), baseOffset_(baseOffset) {}
+  bool AtEnd() const { return at_ >= bytes_.size(); }
+  ReplayEvent Next();
+
+ private:
+  uint8_t Byte();
+  uint64_t Unsigned();
+  int64_t Signed();
+
+  std::span<const uint8_t> bytes_;
+  size_t baseOffset_ = 0;  // where the events begin in the body, for the messages
+  size_t at_ = 0;
+};
+
+// A body's events, decoded (for tests and tools; playing back decodes as it goes).
+std::vector<ReplayEvent> AllEvents(const ReplayBody& body);
+// The body's events as encoded bytes, whichever way the body holds them.
+std::shared_ptr<const std::vector<uint8_t>> EncodedEvents(const ReplayBody& body);
 
 // The body as bytes (before compression) and back; Decode throws ReplayError on damage. The
 // events may come already encoded (a recording keeps them so: a few bytes each).
 std::vector<uint8_t> EncodeBody(const ReplayBody& body);
 std::vector<uint8_t> EncodeBody(const ReplayBody& constants, std::span<const uint8_t> eventBytes);
 void EncodeEvent(const ReplayEvent& event, std::vector<uint8_t>& out);
+// A decoded body keeps its events encoded (see ReplayBody), every one of them checked.
 ReplayBody DecodeBody(std::span<const uint8_t> bytes);
+ReplayBody DecodeBody(std::vector<uint8_t>&& bytes);
 
 // Encodes events as they happen, keeping the references the clock's deltas count from.
 class ReplayWriter {

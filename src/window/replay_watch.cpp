@@ -2,6 +2,7 @@
 #include "window/replay_watch.h"
 
 #include <iostream>
+#include <new>
 
 #include "program/program.h"
 #include "replay/playback_host.h"
@@ -23,6 +24,9 @@ int WatchReplay(const std::string& choice, const WindowOptions& options) {
     replay = ReadReplayFile(file);
   } catch (const ReplayError& error) {
     std::cerr << "korvanex: " << error.what() << '\n';
+    return BadReplayStatus;
+  } catch (const std::bad_alloc&) {
+    std::cerr << "korvanex: " << file.string() << ": " << ReplayOutOfMemory << '\n';
     return BadReplayStatus;
   }
   if (replay.Header.Program != ProgramVersion) {
@@ -46,7 +50,10 @@ int WatchReplay(const std::string& choice, const WindowOptions& options) {
                 << " the game went another way than recorded (" << divergence->What << ")\n";
     }
   } catch (const ReplayError& error) {
-    std::cerr << "korvanex: " << error.what() << '\n';
+    std::cerr << "korvanex: " << file.string() << ": " << error.what() << '\n';
+    return BadReplayStatus;
+  } catch (const std::bad_alloc&) {
+    std::cerr << "korvanex: " << file.string() << ": " << ReplayOutOfMemory << '\n';
     return BadReplayStatus;
   }
   return 0;
