@@ -96,6 +96,11 @@ bool WriteMergedBlock(const std::filesystem::path& path) {
   std::error_code ignored;
   if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ignored);
   const StoreLock lock(target);
+  if (!lock.Held()) {
+    // Written unlocked, the table would be merged with what another copy is writing right now.
+    WriteDiagnostic(lock.Problem());
+    return false;
+  }
   const StoreFileView view = ReadStoreFile(target);
   if (view.Exists && !view.Readable) {
     // Never replaced: it may hold a table we cannot see.
@@ -136,7 +141,7 @@ void CreateStoreFile(const std::filesystem::path& path) {
   std::error_code ignored;
   if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ignored);
   const StoreLock lock(target);
-  if (ReadStoreFile(path).Exists) return;
+  if (!lock.Held() || ReadStoreFile(path).Exists) return;
   if (WriteWholeStoreFile(target, InitialStoredBlock())) StoreFileWritten();
 }
 
