@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <string>
 #include <vector>
 
@@ -191,11 +193,13 @@ TEST(StoreSharing, TwoCopiesKeepEachOthersEntriesAndSettings) {
     const testing::ChildEnd second =
         RunInChild([&] { return PlayCopy(store, c.secondKeys, "Bert", 11111, [] {}); });
     EXPECT_TRUE(second.Exited && second.Status == 0) << c.what;
-    // The second copy's changes are in the file now.
+    // The second copy's changes are in the file now, beside the first one's entry, which was kept
+    // as soon as it was made.
     {
       const StoreFileView view = ReadStoreFile(store);
       ASSERT_TRUE(view.Block) << c.what;
-      EXPECT_EQ(NameOf(StoredBlock::FromBytes(*view.Block).Entries[1]), "Bert") << c.what;
+      EXPECT_EQ(NameOf(StoredBlock::FromBytes(*view.Block).Entries[0]), "Anna") << c.what;
+      EXPECT_EQ(NameOf(StoredBlock::FromBytes(*view.Block).Entries[2]), "Bert") << c.what;
     }
     ASSERT_EQ(::write(go[1], &byte, 1), 1);
     int status = 0;
@@ -221,6 +225,29 @@ TEST(StoreSharing, TwoCopiesKeepEachOthersEntriesAndSettings) {
     SetStoreFilePath({});
     ResetAllState();
   }
+}
+
+// A copy killed late in the session, after a game's entry: the entry and the setting taken into the
+// game are in the file already (before, they were written only at the end).
+TEST(StoreSharing, AKillAfterTheNameEntryLosesNothing) {
+  ScratchFolder folder;
+  const auto store = folder / "korvanex" / StoreFileName;
+  const testing::ChildEnd end = RunInChild(
+      [&] { return PlayCopy(store, "t", "Anna", 12345, [] { ::kill(::getpid(), SIGKILL); }); });
+  EXPECT_FALSE(end.Exited);
+  EXPECT_EQ(end.Status, SIGKILL);
+  const StoreFileView view = ReadStoreFile(store);
+  ASSERT_TRUE(view.Block);
+  const StoredBlock block = StoredBlock::FromBytes(*view.Block);
+  EXPECT_EQ(NameOf(block.Entries[0]), "Anna");
+  EXPECT_EQ(block.Entries[0].Points, 12345);
+  EXPECT_EQ(block.SoundLevel, 0);
+  // The table the next start finds passes its check.
+  ResetAllState();
+  SetStoreFilePath(store);
+  EXPECT_TRUE(CheckStoredBlock(false));
+  SetStoreFilePath({});
+  ResetAllState();
 }
 
 }  // namespace

@@ -56,6 +56,7 @@ void ForceLockKeys() {
 void RunTitlesAndGames() {
   while (!(KeyFlags() & FlagCtrl)) {
     if (!RunTitleScreen()) break;
+    if (Game.BlockChanged) KeepStoredBlock();  // the settings the game is played with
     MarkGameBegins();
     PlayGame();
   }

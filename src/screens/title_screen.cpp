@@ -67,6 +67,7 @@ bool RunTitleScreen() {
   ClearScreenAndStatus();
   if (Game.TitleDemo) PrepareAttractRocks();
   EnterHighScore();
+  if (Game.BlockChanged) KeepStoredBlock();  // the entry is kept before the replay
   MarkGameEnded();
   SetUserCharSize(3, 2, 3, 2);
   ShowHighScores();

@@ -15,6 +15,9 @@ struct StoreRunState {
   // The defaults went over the table in memory (a Shift key held at start-up): a seal then writes
   // the table as it is instead of merging it.
   bool TableReset = false;
+  // The table and settings as this run last wrote them (or loaded them): a write while the run
+  // goes on is needed only when the live block differs.
+  StoredBlock Kept = InitialStoredBlock();
 };
 extern StoreRunState StoreRun;
 

@@ -65,5 +65,10 @@ void FillDefaultHighScores(StoredBlock& block);
 bool CheckStoredBlock(bool seal);
 // Writes the block into the store file; "Highscore verloren da Schreibschutz" when that fails.
 void WriteStoredBlock();
+// Keeps what the run changed at once, while it goes on (a game's entries, settings taken into a
+// game): the block is written into the store file, merged and under the lock as at the exit, when
+// it changed since the last write; the live block stays as it is. A crash or kill later in the
+// session then loses nothing of it. A failure is told on standard error only.
+void KeepStoredBlock();
 
 }  // namespace korvanex

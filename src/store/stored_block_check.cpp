@@ -85,9 +85,12 @@ bool HoldsBlock(const std::filesystem::path& target, const StoredBlock& block) {
   return view.Readable && view.Block && *view.Block == block.ToBytes();
 }
 
-// Writes the live block into the store file, merged with the file's block as it is now; the
-// merged block becomes the live one. False when the new table is not in the file afterwards.
-bool WriteMergedBlock(const std::filesystem::path& path) {
+// Writes the live block into the store file, merged with the file's block as it is now. At the
+// exit (`adopt`) the merged block becomes the live one; a write while the run goes on leaves the
+// live block and what the run counts as its changes as they are, so the game plays on exactly as
+// it would have (and the exit's write merges to the same file). False when the new table is not
+// in the file afterwards.
+bool WriteMergedBlock(const std::filesystem::path& path, bool adopt) {
   std::filesystem::path target;
   if (const auto error = FollowLinks(path, target)) {
     WriteDiagnostic(error->Message());
@@ -115,7 +118,7 @@ bool WriteMergedBlock(const std::filesystem::path& path) {
     KnownSettingsOnly(block);
   }
   const std::optional<NewContents> contents = SealInto(target, view, block);
-  Stored.Checksum = block.Checksum;  // the sum in memory is the new one, written or not
+  if (adopt) Stored.Checksum = block.Checksum;  // the sum in memory is the new one, written or not
   if (!contents) return false;
   const StoreWriteResult result =
       WriteStoreContents(target, contents->Bytes, contents->KeptTime, contents->BlockOffset);
@@ -128,8 +131,11 @@ bool WriteMergedBlock(const std::filesystem::path& path) {
     WriteDiagnostic(target.string() + ": the table read back is not the one written");
     return false;
   }
+  StoreRun.Kept = Stored;
+  if (!adopt) return true;
   Stored = block;
   StoreRun.Base = block;
+  StoreRun.Kept = block;
   StoreRun.TableReset = false;
   return true;
 }
@@ -160,6 +166,7 @@ void LoadStoreFileOnce() {
   if (view.Readable && view.Block) Stored = StoredBlock::FromBytes(*view.Block);
   KnownSettingsOnly(Stored);
   StoreRun.Base = Stored;
+  StoreRun.Kept = Stored;
 }
 
 bool CheckStoredBlock(bool seal) {
@@ -189,11 +196,24 @@ bool CheckStoredBlock(bool seal) {
 void WriteStoredBlock() {
   const std::filesystem::path& path = StoreFilePath();
   if (path.empty()) return;
-  if (WriteMergedBlock(path)) {
+  if (WriteMergedBlock(path, true)) {
     StoreFileWritten();
   } else {
     WriteExitLine(WriteProtectedLine);
   }
+}
+
+// Equal as far as the file is concerned: the table and the settings (the sum is the seal's).
+bool SameTableAndSettings(const StoredBlock& a, const StoredBlock& b) {
+  return a.Entries == b.Entries && a.SoundLevel == b.SoundLevel && a.GameMode == b.GameMode;
+}
+
+void KeepStoredBlock() {
+  const std::filesystem::path& path = StoreFilePath();
+  if (path.empty() || !StoreRun.Loaded) return;
+  if (SameTableAndSettings(Stored, StoreRun.Kept)) return;
+  // A failure is only told: the exit writes again and says "Highscore verloren" if it fails too.
+  if (WriteMergedBlock(path, false)) StoreFileWritten();
 }
 
 }  // namespace korvanex
