@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "gameplay/game_state.h"
 #include "headless/virtual_host.h"
 #include "program/program.h"
 
@@ -32,6 +33,33 @@ inline int RunOnce(const std::function<void(VirtualHost&)>& script,
   }
   if (messages != nullptr) *messages = {host.ExitMessages(), host.Diagnostics()};
   return code;
+}
+
+// A session on the host: leaves the intro, presses the title keys, plays a game at level 0 that
+// earns `points` and enters `name`, and leaves with Esc. `beforeLeaving` runs once, after the
+// entry and before the exit.
+inline void ScriptOneEntryGame(VirtualHost& host, const std::string& titleKeys,
+                               const std::string& name, uint16_t points,
+                               const std::function<void()>& beforeLeaving) {
+  host.PressAt(5, Key::Space);
+  if (!titleKeys.empty()) host.TypeAt(40, titleKeys);
+  host.TypeAt(60, "0");  // a game at level 0
+  host.OnWait([points, done = false](int64_t tick) mutable {
+    if (done || tick < 200 || !Game.TurnRunning) return;
+    done = true;
+    Game.Score[0] = points;
+    Game.HasClearedLevel[0] = true;
+    Game.Lives = {-1, -1};
+    Game.TurnRunning = false;
+  });
+  host.TypeAt(400, name);
+  host.PressAt(420, Key::Enter);
+  host.OnWait([beforeLeaving, done = false](int64_t tick) mutable {
+    if (done || tick < 480) return;
+    done = true;
+    beforeLeaving();
+  });
+  host.PressAt(500, Key::Escape);
 }
 
 }  // namespace korvanex::testing

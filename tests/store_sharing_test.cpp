@@ -135,25 +135,7 @@ int PlayCopy(const std::filesystem::path& store, const std::string& titleKeys,
   ResetAllState();
   SetStoreFilePath(store);
   return testing::RunOnce([&](VirtualHost& host) {
-    host.PressAt(5, Key::Space);
-    if (!titleKeys.empty()) host.TypeAt(40, titleKeys);
-    host.TypeAt(60, "0");  // a game at level 0
-    host.OnWait([points, done = false](int64_t tick) mutable {
-      if (done || tick < 200 || !Game.TurnRunning) return;
-      done = true;
-      Game.Score[0] = points;
-      Game.HasClearedLevel[0] = true;
-      Game.Lives = {-1, -1};
-      Game.TurnRunning = false;
-    });
-    host.TypeAt(400, name);
-    host.PressAt(420, Key::Enter);
-    host.OnWait([&beforeLeaving, done = false](int64_t tick) mutable {
-      if (done || tick < 480) return;
-      done = true;
-      beforeLeaving();
-    });
-    host.PressAt(500, Key::Escape);
+    testing::ScriptOneEntryGame(host, titleKeys, name, points, beforeLeaving);
   });
 }
 

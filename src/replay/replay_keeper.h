@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "replay/recording_host.h"
+#include "store/stored_block.h"
 
 namespace korvanex {
 
@@ -27,6 +28,10 @@ class ReplayKeeper {
 
  private:
   void Keep(const ReplayHeader& header, std::vector<uint8_t> rawBody);
+  std::optional<std::string> KeepUnderTheStoresLock(const ReplayHeader& header,
+                                                    const std::vector<uint8_t>& file,
+                                                    std::vector<HighScoreEntry> table,
+                                                    const std::filesystem::path& storePath);
 
   std::filesystem::path folder_;
   std::thread writer_;

@@ -20,7 +20,8 @@ std::vector<std::filesystem::path> EntryReplayFiles(const std::filesystem::path&
        it.increment(error)) {
     const std::filesystem::path& path = it->path();
     if (path.extension() != ".kxr" || path.filename() == LastReplayName) continue;
-    if (!it->is_regular_file(error)) continue;
+    // Only plain files: a link is nobody's replay to judge or delete.
+    if (!it->is_regular_file(error) || it->is_symlink(error)) continue;
     files.push_back(path);
   }
   std::sort(files.begin(), files.end(), std::greater<>());
@@ -64,32 +65,68 @@ bool SameEntry(const ReplayEntry& replayEntry, const HighScoreEntry& tableEntry)
   return table == replayEntry;
 }
 
+namespace {
+
+AtomicWriteOptions ReplayWriteOptions() {
+  AtomicWriteOptions options;
+  options.CreateFolders = true;
+  options.ReplaceLinks = true;
+  return options;
+}
+
+// Whether the library wrote the file: its header reads, and its name is the one the library gives
+// one of the header's entries (with the number a second file of the same name gets).
+bool WrittenByTheLibrary(const std::filesystem::path& path, const ReplayHeader& header) {
+  const std::string name = path.filename().string();
+  for (const ReplayEntry& entry : header.Entries) {
+    const std::string own = EntryReplayName(header, entry);
+    if (name == own) return true;
+    const std::string stem = own.substr(0, own.size() - 4);
+    for (int n = 2; n < 10; ++n) {
+      if (name == stem + "-" + std::to_string(n) + ".kxr") return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<std::string> KeepLastReplay(const std::filesystem::path& folder,
+                                          std::span<const uint8_t> file) {
+  if (const auto error = WriteFileAtomically(folder / LastReplayName, file, ReplayWriteOptions())) {
+    return error->Message();
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> KeepGameReplay(const std::filesystem::path& folder,
                                           const ReplayHeader& header, std::span<const uint8_t> file,
                                           std::span<const HighScoreEntry> table) {
-  AtomicWriteOptions options;
-  options.CreateFolders = true;
-  std::optional<std::string> problem;
-  const auto write = [&](const std::filesystem::path& path) {
-    if (const auto error = WriteFileAtomically(path, file, options); error && !problem) {
-      problem = error->Message();
-    }
+  std::optional<std::string> problem = KeepLastReplay(folder, file);
+  const auto inTable = [&table](const ReplayEntry& entry) {
+    return std::any_of(table.begin(), table.end(),
+                       [&entry](const HighScoreEntry& kept) { return SameEntry(entry, kept); });
   };
-  write(folder / LastReplayName);
   for (const ReplayEntry& entry : header.Entries) {
+    // An entry that is not in the table (pushed out already, or never written) gets no file.
+    if (!inTable(entry)) continue;
     const std::filesystem::path first = folder / EntryReplayName(header, entry);
     std::filesystem::path path = first;
-    // Two entries of one game at the same points and name (both players) get a file each.
+    // Two entries of one game at the same points and name (both players) get a file each; a name
+    // taken by anything else (a link, say) is left alone.
     std::error_code error;
-    for (int n = 2; n < 10 && std::filesystem::exists(path, error); ++n) {
+    for (int n = 2; n < 10 && std::filesystem::exists(std::filesystem::symlink_status(path, error));
+         ++n) {
       path = folder / (first.stem().string() + "-" + std::to_string(n) + ".kxr");
     }
-    write(path);
+    if (const auto failed = WriteFileAtomically(path, file, ReplayWriteOptions());
+        failed && !problem) {
+      problem = failed->Message();
+    }
   }
   if (problem) return problem;
 
-  // Each table entry keeps the newest replay that names it; the others go.
-  std::vector<bool> claimed(table.size(), false);
+  // The library's own replays whose entries have all left the table go; anything else stays.
   for (const std::filesystem::path& path : EntryReplayFiles(folder)) {
     ReplayHeader replay;
     try {
@@ -97,20 +134,11 @@ std::optional<std::string> KeepGameReplay(const std::filesystem::path& folder,
     } catch (const ReplayError&) {
       continue;  // not one of ours to judge
     }
-    bool keep = false;
-    for (const ReplayEntry& entry : replay.Entries) {
-      for (size_t i = 0; i < table.size() && !keep; ++i) {
-        if (!claimed[i] && SameEntry(entry, table[i])) {
-          claimed[i] = true;
-          keep = true;
-        }
-      }
-    }
-    if (!keep) {
-      std::error_code error;
-      std::filesystem::remove(path, error);
-      if (error && !problem) problem = path.string() + ": " + error.message();
-    }
+    if (!WrittenByTheLibrary(path, replay)) continue;
+    if (std::any_of(replay.Entries.begin(), replay.Entries.end(), inTable)) continue;
+    std::error_code error;
+    std::filesystem::remove(path, error);
+    if (error && !problem) problem = path.string() + ": " + error.message();
   }
   return problem;
 }

@@ -24,12 +24,17 @@ std::filesystem::path DefaultReplayFolder();
 // become '_').
 std::string EntryReplayName(const ReplayHeader& header, const ReplayEntry& entry);
 
-// Keeps a game's replay: as last.kxr, and for each table entry the game made as its own file;
-// then deletes the replays whose entries have left the table (`table`: the entries still in it).
-// Every file is written atomically. Nullopt when all went well, else what failed.
+// Keeps a game's replay: as last.kxr, and for each entry the game made that is in `table` (the
+// store's table as it is on disk, read under the store's lock) as a file of its own; then deletes
+// the library's own entry replays (recognised by header and name) whose entries have all left that
+// table. Files someone else put there, and links, are never deleted or written through. Every file
+// is replaced atomically. Nullopt when all went well, else what failed.
 std::optional<std::string> KeepGameReplay(const std::filesystem::path& folder,
                                           const ReplayHeader& header, std::span<const uint8_t> file,
                                           std::span<const HighScoreEntry> table);
+// Only last.kxr (where the table on disk cannot be known).
+std::optional<std::string> KeepLastReplay(const std::filesystem::path& folder,
+                                          std::span<const uint8_t> file);
 
 // The replay of the entry at a place of the table: the folder's file whose header names an equal
 // entry (name, points, level, date). Nullopt when there is none.

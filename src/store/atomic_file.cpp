@@ -163,8 +163,10 @@ std::optional<FileError> ReadWholeFile(const std::filesystem::path& path,
 std::optional<FileError> WriteFileAtomically(const std::filesystem::path& path,
                                              std::span<const uint8_t> bytes,
                                              const AtomicWriteOptions& options) {
-  std::filesystem::path target;
-  if (auto error = FollowLinks(path, target)) return error;
+  std::filesystem::path target = path;
+  if (!options.ReplaceLinks) {
+    if (auto error = FollowLinks(path, target)) return error;
+  }
   if (!target.has_filename()) {
     return FileError{path, 0, "not a file name", FileError::Step::Resolve};
   }
@@ -177,8 +179,11 @@ std::optional<FileError> WriteFileAtomically(const std::filesystem::path& path,
   }
 
   struct stat old {};
-  const bool exists = ::stat(target.c_str(), &old) == 0;
-  if (!exists && errno != ENOENT) return Failed(target, FileError::Step::Resolve, errno);
+  const bool present =
+      (options.ReplaceLinks ? ::lstat(target.c_str(), &old) : ::stat(target.c_str(), &old)) == 0;
+  if (!present && errno != ENOENT) return Failed(target, FileError::Step::Resolve, errno);
+  // A link that is replaced goes as it is: the new file owes nothing to what it pointed at.
+  const bool exists = present && !S_ISLNK(old.st_mode);
   if (exists && !S_ISREG(old.st_mode)) {
     return FileError{target, 0, S_ISDIR(old.st_mode) ? "is a folder" : "not a regular file",
                      FileError::Step::Resolve};

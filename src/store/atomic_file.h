@@ -36,13 +36,16 @@ struct AtomicWriteOptions {
   mode_t NewFileMode = 0644;
   // Makes the folder (and its parents) when it is missing.
   bool CreateFolders = false;
+  // A symbolic link at the path is replaced by the new file itself instead of being followed, so
+  // nothing outside the folder is ever written through it.
+  bool ReplaceLinks = false;
 };
 
 // Writes bytes as the whole new contents of path: into a temporary file in the same folder,
 // flushed to disk, renamed over the old file, the folder flushed. A symbolic link is followed and
-// its target replaced, so the link stays. Something at the path that is not a regular file (a
-// folder, a FIFO, a device) is refused. On failure the old file is untouched and the temporary
-// file gone.
+// its target replaced, so the link stays (unless ReplaceLinks). Something at the path that is not a
+// regular file (a folder, a FIFO, a device) is refused. On failure the old file is untouched and
+// the temporary file gone.
 std::optional<FileError> WriteFileAtomically(const std::filesystem::path& path,
                                              std::span<const uint8_t> bytes,
                                              const AtomicWriteOptions& options = {});
