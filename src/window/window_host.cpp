@@ -16,6 +16,7 @@
 #include "picture/text_blink.h"
 #include "settings/config.h"
 #include "window/display_check.h"
+#include "window/end_signals.h"
 
 namespace korvanex {
 namespace {
@@ -41,6 +42,8 @@ WindowHost::WindowHost(const WindowOptions& options)
       pauseOnFocusLoss_(options.Settings.PauseOnFocusLoss),
       gamepads_(DefaultConfigFilePath().parent_path() / "gamecontrollerdb.txt"),
       start_(std::chrono::steady_clock::now()) {
+  // A closed terminal or its quit key ends the run as closing the window does: everything saved.
+  CatchEndSignals();
   const auto wallNow = std::chrono::system_clock::now();
   const std::tm local = LocalTime(wallNow);
   const auto sinceSecond =

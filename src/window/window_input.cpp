@@ -12,6 +12,7 @@
 #include "pc/cp437.h"
 #include "pc/machine.h"
 #include "picture/screenshot.h"
+#include "window/end_signals.h"
 #include "window/window_host.h"
 
 namespace korvanex {
@@ -24,6 +25,7 @@ static_assert(SDL_SCANCODE_A == 4 && SDL_SCANCODE_KP_1 == 89 &&
 bool WindowHost::PumpEvents() {
   ApplyDesktopLocksOnce();
   bool input = false;
+  if (TakeEndSignal()) BeginClosing();
   if (presenter_) {
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) input = HandleEvent(event) || input;

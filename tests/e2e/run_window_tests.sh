@@ -542,6 +542,33 @@ else
   wait_exit 1
 fi
 
+# 11. Every ordinary way of ending from outside saves the table and the settings: the terminal
+# closed (SIGHUP), its quit key (SIGQUIT), as SIGTERM does (SIGINT too, but a job this script starts
+# in the background ignores it). T on the title screen turns the sound level from 3 to 0; it is
+# byte 394 of the store file (the head, the marker, 20 entries).
+for signal in HUP QUIT TERM; do
+  start_game "signal_$signal" env XDG_DATA_HOME="$work/signal_$signal/data" \
+    XDG_CONFIG_HOME="$work/signal_$signal/config"
+  if window_with_banner "signal_$signal"; then
+    xdotool key space
+    sleep 0.5
+    xdotool key t
+    sleep 0.5
+    kill -s "$signal" "$game_pid"
+    wait_exit 10
+    [[ $exit_code == 0 ]] && pass "SIG$signal: the normal way out, exit code 0" ||
+      fail "SIG$signal: exit code $exit_code; stderr: $(cat "$work/signal_$signal.err")"
+    level=$(od -An -tu1 -j394 -N1 "$work/signal_$signal/data/korvanex/highscores.dat" 2>/dev/null |
+      tr -d ' ')
+    [[ $level == 0 ]] && pass "SIG$signal: the changed setting is in the store file" ||
+      fail "SIG$signal: sound level in the store file '$level'"
+    [[ -f $work/signal_$signal/config/korvanex/korvanex.conf ]] &&
+      pass "SIG$signal: the settings file is written" || fail "SIG$signal: no settings file"
+  else
+    wait_exit 1
+  fi
+done
+
 if ((failures > 0)); then
   echo "$failures window test(s) failed"
   exit 1
