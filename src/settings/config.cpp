@@ -1,6 +1,7 @@
 // Reading and writing the settings file: one table names every setting, its type and its range.
 #include "settings/config.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
@@ -59,6 +60,13 @@ const Setting Settings[] = {
     {"pause_on_focus_loss", SwitchSetting{&GameSettings::PauseOnFocusLoss},
      "a running game pauses when the window loses the keyboard or is minimised"},
 };
+
+// A line of the file as a report quotes it: cut where it grows too long to read.
+constexpr size_t QuotedLength = 80;
+std::string Quoted(std::string_view text) {
+  if (text.size() <= QuotedLength) return std::string(text);
+  return std::string(text.substr(0, QuotedLength)) + "...";
+}
 
 std::string_view Trimmed(std::string_view text) {
   const size_t first = text.find_first_not_of(" \t\r");
@@ -170,12 +178,12 @@ ConfigContents ParseConfig(std::string_view text, std::string_view source, std::
     const std::string_view value = Trimmed(line.substr(equals + 1));
     const Setting* setting = FindSetting(name);
     if (setting == nullptr) {
-      report("unknown setting '" + std::string(name) + "'");
+      report("unknown setting '" + Quoted(name) + "'");
       contents.UnknownLines.emplace_back(line);
       continue;
     }
     if (const auto expected = Assign(*setting, value, contents.Settings)) {
-      report(std::string(name) + " '" + std::string(value) + "': expected " + *expected);
+      report(std::string(name) + " '" + Quoted(value) + "': expected " + *expected);
     }
   }
   return contents;
@@ -211,16 +219,20 @@ ConfigContents LoadConfig(const std::filesystem::path& file, std::ostream& probl
   if (file.empty() || !std::filesystem::exists(file, error)) {
     if (!error) return {};
   }
-  std::ifstream input(file, std::ios::binary);
-  std::stringstream text;
-  if (input) text << input.rdbuf();
-  if (!input || input.bad() || std::filesystem::is_directory(file, error)) {
-    problems << "korvanex: cannot read " << file.string() << "; the settings are the defaults\n";
+  // Only a plain file of a sensible size, read without waiting on a FIFO or a device.
+  std::vector<uint8_t> bytes;
+  if (const auto failure = ReadWholeFile(file, bytes, ConfigFileLimit)) {
+    const std::string why = failure->Number == EFBIG
+                                ? "is larger than " + std::to_string(ConfigFileLimit / 1024) + " KB"
+                                : failure->Message().substr(file.string().size() + 2);
+    problems << "korvanex: cannot read " << file.string() << " (" << why
+             << "); the settings are the defaults\n";
     ConfigContents contents;
     contents.Readable = false;
     return contents;
   }
-  return ParseConfig(text.str(), file.string(), problems);
+  return ParseConfig(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                     file.string(), problems);
 }
 
 bool SaveConfig(const std::filesystem::path& file, const ConfigContents& contents,
@@ -228,9 +240,11 @@ bool SaveConfig(const std::filesystem::path& file, const ConfigContents& content
   if (file.empty()) return false;
   const std::string text = ConfigText(contents.Settings, contents.UnknownLines);
   {
-    std::ifstream existing(file, std::ios::binary);
-    std::stringstream old;
-    if (existing && (old << existing.rdbuf()) && old.str() == text) return true;
+    std::vector<uint8_t> old;
+    if (!ReadWholeFile(file, old, ConfigFileLimit) &&
+        std::string_view(reinterpret_cast<const char*>(old.data()), old.size()) == text) {
+      return true;
+    }
   }
   AtomicWriteOptions options;
   options.CreateFolders = true;

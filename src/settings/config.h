@@ -1,6 +1,7 @@
 // The player's settings kept between runs in a small text file, one `name = value` a line.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -53,8 +54,11 @@ std::vector<std::string_view> SettingNames();
 // The file's text for these settings, followed by the unknown lines kept.
 std::string ConfigText(const GameSettings& settings, const std::vector<std::string>& unknownLines);
 
-// Reads the config file; a missing one gives the defaults silently, an unreadable one is reported
-// and gives the defaults too.
+// A settings file larger than this is no settings file of ours (ours is under a kilobyte).
+inline constexpr uint64_t ConfigFileLimit = 64 * 1024;
+
+// Reads the config file; a missing one gives the defaults silently, an unreadable one (anything
+// but a plain file, or larger than the limit) is reported and gives the defaults too.
 ConfigContents LoadConfig(const std::filesystem::path& file, std::ostream& problems);
 // Writes the settings (creating the folder), replacing the file as a whole; a failure is reported
 // to `problems` and answered false. Touches no other file.

@@ -1,21 +1,38 @@
 // Opening and closing the pads SDL reports, and reading their buttons, d-pad and stick.
 #include "window/gamepads.h"
 
+#include <cerrno>
+#include <iostream>
 #include <system_error>
+#include <vector>
+
+#include "store/atomic_file.h"
 
 namespace korvanex {
 namespace {
 
 constexpr Sint16 StickThreshold = 32767 / 3;
+// The community's database of every known pad is about half a megabyte.
+constexpr uint64_t PadMappingsLimit = uint64_t{4} << 20;
 
 }  // namespace
 
 Gamepads::Gamepads(const std::filesystem::path& mappingsFile) {
   if (!subsystem_.Ready()) return;
   std::error_code error;
-  if (!mappingsFile.empty() && std::filesystem::is_regular_file(mappingsFile, error)) {
-    SDL_GameControllerAddMappingsFromFile(mappingsFile.c_str());
+  if (mappingsFile.empty() || !std::filesystem::exists(mappingsFile, error)) return;
+  // Only a plain file of a sensible size, read without waiting on a FIFO or a device.
+  std::vector<uint8_t> bytes;
+  if (const auto failure = ReadWholeFile(mappingsFile, bytes, PadMappingsLimit)) {
+    std::cerr << "korvanex: the pad mappings are not read: "
+              << (failure->Number == EFBIG ? mappingsFile.string() + ": larger than " +
+                                                 std::to_string(PadMappingsLimit >> 20) + " MB"
+                                           : failure->Message())
+              << '\n';
+    return;
   }
+  SDL_GameControllerAddMappingsFromRW(
+      SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
   // Pads already there come as device events too.
 }
 

@@ -2,6 +2,13 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 #include "window/gamepads.h"
 
 namespace korvanex {
@@ -123,6 +130,35 @@ TEST_F(GamepadSdlTest, PadsTakeTheFirstFreeSlotInEitherOrder) {
   Pump(pads);
   EXPECT_EQ(pads.States()[0], PadControls{});
   EXPECT_EQ(pads.States()[1], Controls({PadControl::B}));
+}
+
+// The pad database is read only from a plain file of a sensible size: a FIFO or a huge file is
+// reported and left, never waited on or read into memory whole; a good file's mappings are taken.
+TEST_F(GamepadSdlTest, TheMappingsFileIsReadOnlyWhenItIsSane) {
+  char pattern[] = "/tmp/korvanex-pads-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::filesystem::path folder = pattern;
+  const char guid[] = "03000000000000000000000000007801";
+  const std::string line = std::string(guid) + ",Korvanex file pad,a:b0,b:b1,platform:Linux,\n";
+  {
+    std::ofstream(folder / "good.txt") << line;
+    Gamepads pads(folder / "good.txt");
+    char* mapping = SDL_GameControllerMappingForGUID(SDL_JoystickGetGUIDFromString(guid));
+    EXPECT_NE(mapping, nullptr);
+    SDL_free(mapping);
+  }
+  ASSERT_EQ(::mkfifo((folder / "fifo.txt").c_str(), 0600), 0);
+  {
+    std::ofstream huge(folder / "huge.txt");
+    huge << std::string(size_t{5} << 20, '#') << '\n';
+  }
+  for (const char* name : {"fifo.txt", "huge.txt"}) {
+    ::testing::internal::CaptureStderr();
+    { Gamepads pads(folder / name); }
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(name), std::string::npos) << said;
+  }
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
