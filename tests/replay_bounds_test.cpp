@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "pc/machine.h"
 #include "program/program.h"
 #include "replay/playback_host.h"
 #include "replay/playback_store.h"
@@ -157,6 +158,20 @@ TEST_F(ReplayBounds, HostileClockValuesAreCheckedOrSaturated) {
     far.Events = {event};
     EXPECT_THROW(ParseReplay(ReplayFileBytes(ReplayHeader{}, EncodeBody(far))), ReplayError)
         << value;
+  }
+}
+
+// The machine's tick arithmetic on clock readings at the ends of 64 bits: held within range and in
+// order, never overflowing (the sanitizer builds abort on that).
+TEST(ReplayBoundsPlayback, TicksOfExtremeReadingsStayInOrder) {
+  const int64_t start = 86399999999;
+  const std::vector<int64_t> readings = {INT64_MIN,        -(int64_t{1} << 60), -1,       0, 1,
+                                         int64_t{1} << 60, INT64_MAX - start,   INT64_MAX};
+  int64_t previous = INT64_MIN;
+  for (const int64_t now : readings) {
+    const int64_t ticks = TicksSinceStartAt(start, now);
+    EXPECT_GE(ticks, previous) << now;
+    previous = ticks;
   }
 }
 

@@ -53,7 +53,7 @@ int Run(const RunnerOptions& options, const std::vector<ScriptEvent>& events) {
   hostOptions.Date = options.Date;
   hostOptions.KeepSpeakerLog = options.SpeakerLog.has_value();
   VirtualHost host(hostOptions);
-  for (const ScriptEvent& event : events) host.Schedule(event);
+  host.ScheduleAll(events);
   host.StopAtTick(options.UntilTick.value_or(DefaultTickLimit));
   SetStoreFilePath(options.Store.value_or(std::filesystem::path{}));
 

@@ -1,10 +1,13 @@
 // Writing state traces and finding the first field where a state differs from its reference.
 #include "headless/state_trace.h"
 
+#include <cerrno>
 #include <fstream>
 #include <stdexcept>
+#include <string_view>
 
 #include "inspection/state_dump.h"
+#include "store/atomic_file.h"
 
 namespace korvanex {
 
@@ -16,11 +19,22 @@ void StateTraceWriter::At(int64_t tick) {
 }
 
 StateTraceReference::StateTraceReference(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  if (!in) throw std::runtime_error("cannot read the reference '" + file.string() + "'");
-  std::string line;
+  // A plain file only, never waited on, and no larger than a long game's trace.
+  std::vector<uint8_t> bytes;
+  if (const auto failure = ReadWholeFile(file, bytes, StateTraceReferenceLimit)) {
+    throw std::runtime_error(
+        "cannot read the reference '" + file.string() + "' (" +
+        (failure->Number == EFBIG
+             ? "larger than " + std::to_string(StateTraceReferenceLimit >> 20) + " MB"
+             : failure->Message().substr(file.string().size() + 2)) +
+        ")");
+  }
+  std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   int number = 0;
-  while (std::getline(in, line)) {
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    const std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
     ++number;
     auto state = nlohmann::ordered_json::parse(line, nullptr, false);
     if (state.is_discarded() || !state.is_object() || !state.contains("tick") ||

@@ -22,6 +22,9 @@ class StateTraceWriter {
   std::string text_;
 };
 
+// A reference larger than this is refused unread (a state a tick for an hour's game is less).
+inline constexpr uint64_t StateTraceReferenceLimit = uint64_t{512} << 20;
+
 // A trace read from a file; compares the state at every tick with it.
 class StateTraceReference {
  public:

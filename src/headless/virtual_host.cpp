@@ -22,6 +22,20 @@ void VirtualHost::Schedule(ScriptEvent event) {
   nextScriptFor_ = NotWorkedOut;
 }
 
+void VirtualHost::ScheduleAll(std::vector<ScriptEvent> events) {
+  // One sort and one merge, in the order Schedule one by one gives: by tick, and at one tick as
+  // they came.
+  std::stable_sort(events.begin(), events.end(),
+                   [](const ScriptEvent& a, const ScriptEvent& b) { return a.Tick < b.Tick; });
+  const size_t before = events_.size();
+  events_.insert(events_.end(), std::make_move_iterator(events.begin()),
+                 std::make_move_iterator(events.end()));
+  std::inplace_merge(events_.begin() + static_cast<std::ptrdiff_t>(nextEvent_),
+                     events_.begin() + static_cast<std::ptrdiff_t>(before), events_.end(),
+                     [](const ScriptEvent& a, const ScriptEvent& b) { return a.Tick < b.Tick; });
+  nextScriptFor_ = NotWorkedOut;
+}
+
 void VirtualHost::PressAt(int64_t tick, Key key) {
   Schedule({tick, ScriptEvent::Action::Press, key, {}});
 }

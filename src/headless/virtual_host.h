@@ -53,6 +53,8 @@ class VirtualHost : public Host {
 
   // Input to deliver when virtual time reaches each event's tick (kept in tick order, stable).
   void Schedule(ScriptEvent event);
+  // A whole script at once, in any order (a sort, not an insertion each).
+  void ScheduleAll(std::vector<ScriptEvent> events);
   void PressAt(int64_t tick, Key key);
   void DownAt(int64_t tick, Key key);
   void UpAt(int64_t tick, Key key);

@@ -53,6 +53,14 @@ int64_t AbsoluteTick(int64_t timeOfDayMicros) {
   return AbsoluteTickIn<Wide>(timeOfDayMicros);
 }
 
+// The time of day a host's clock reading stands for: its start plus the reading, held within 64
+// bits whatever a host (or a record played back) answers.
+int64_t TimeOfDayAt(int64_t startTimeOfDayMicros, int64_t nowMicros) {
+  int64_t sum = 0;
+  if (!__builtin_add_overflow(startTimeOfDayMicros, nowMicros, &sum)) return sum;
+  return nowMicros > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+}
+
 // The un-wrapped tick at a host's start, which every conversion between ticks since start and
 // microseconds asks for: worked out again only when the start differs from the one before (a
 // host's start never changes). Each thread keeps its own, so that runs on two threads cannot mix.
@@ -139,7 +147,7 @@ void SetKeyFlags(uint8_t flags) {
 
 uint32_t TickCount() {
   if (!host) return 0;
-  const int64_t tick = AbsoluteTick(host->StartTimeOfDayMicros() + host->NowMicros());
+  const int64_t tick = AbsoluteTick(TimeOfDayAt(host->StartTimeOfDayMicros(), host->NowMicros()));
   const int64_t wrapped = tick % TicksPerDay;
   return static_cast<uint32_t>(wrapped < 0 ? wrapped + TicksPerDay : wrapped);
 }
@@ -151,7 +159,10 @@ int64_t TicksSinceStart() {
 }
 
 int64_t TicksSinceStartAt(int64_t startTimeOfDayMicros, int64_t nowMicros) {
-  return AbsoluteTick(startTimeOfDayMicros + nowMicros) - StartTick(startTimeOfDayMicros);
+  const Wide ticks = Wide{AbsoluteTick(TimeOfDayAt(startTimeOfDayMicros, nowMicros))} -
+                     StartTick(startTimeOfDayMicros);
+  return static_cast<int64_t>(std::clamp<Wide>(ticks, std::numeric_limits<int64_t>::min(),
+                                               std::numeric_limits<int64_t>::max()));
 }
 
 int64_t TickStartMicros(int64_t ticksSinceStart) {

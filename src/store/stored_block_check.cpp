@@ -1,7 +1,14 @@
 // The start-up and exit check of the stored block against the store file, and writing it back:
 // under the store's lock, merged with what another copy wrote meanwhile, atomically.
+#include <signal.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <ctime>
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 #include "pc/machine.h"
 #include "store/checksum.h"
@@ -151,12 +158,46 @@ void CreateStoreFile(const std::filesystem::path& path) {
   if (WriteWholeStoreFile(target, InitialStoredBlock())) StoreFileWritten();
 }
 
+// A temporary file a writer of the store left behind when it was killed mid-write (its own name
+// ".highscores.dat.PID.N.tmp", see WriteFileAtomically) goes at the next start: only where that
+// process is gone and the file is older than any write takes.
+constexpr int64_t StaleTemporarySeconds = 60;
+
+void RemoveStaleTemporaries(const std::filesystem::path& storeFile) {
+  std::filesystem::path target;
+  if (FollowLinks(storeFile, target) || !target.has_filename()) return;
+  const std::string prefix = "." + target.filename().string() + ".";
+  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+       it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (!name.starts_with(prefix) || !name.ends_with(".tmp")) continue;
+    const std::string_view rest =
+        std::string_view(name).substr(prefix.size(), name.size() - prefix.size() - 4);
+    const size_t dot = rest.find('.');
+    if (dot == std::string_view::npos || dot == 0 || dot + 1 == rest.size() ||
+        rest.find_first_not_of("0123456789.") != std::string_view::npos ||
+        rest.find('.', dot + 1) != std::string_view::npos || dot > 9) {
+      continue;
+    }
+    const pid_t writer = static_cast<pid_t>(std::stol(std::string(rest.substr(0, dot))));
+    struct stat status {};
+    if (::lstat(it->path().c_str(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
+    if (writer <= 0 || (::kill(writer, 0) == 0 || errno == EPERM)) continue;
+    if (std::time(nullptr) - status.st_mtim.tv_sec < StaleTemporarySeconds) continue;
+    std::filesystem::remove(it->path(), error);
+    error.clear();
+  }
+}
+
 }  // namespace
 
 void LoadStoreFileOnce() {
   const std::filesystem::path& path = StoreFilePath();
   if (StoreRun.Loaded || path.empty()) return;
   StoreRun.Loaded = true;
+  RemoveStaleTemporaries(path);
   StoreFileView view = ReadStoreFile(path);
   if (!view.Exists) {
     // A first start never fails; a failure here shows when a changed block cannot be written.
