@@ -30,6 +30,7 @@ case ${1:-} in
       man-db desktop-file-utils appstream lintian       # checks of the installed files
       strace                                            # killing the store's writes
       clang                                             # the second compiler CI builds with
+      libclang-rt-14-dev                                # its libFuzzer, for the readers' fuzzing
     )
     ;;
   *)
