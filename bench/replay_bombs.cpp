@@ -47,6 +47,8 @@ int main(int argc, char** argv) {
   Write(folder / "polls-64Mi.kxr", Repeated({idle}, size_t{64} << 20));
   Write(folder / "readings-260M.kxr", Repeated({now, 0}, size_t{130} << 20));
   Write(folder / "lying-256MiB.kxr", Repeated({idle}, 4000), std::to_string(uint64_t{256} << 20));
+  Write(folder / "lying-32MiB.kxr", Repeated({idle}, 4000),
+        std::to_string((uint64_t{32} << 20) - 1));
   Write(folder / "largest-read.kxr", Repeated({idle}, (size_t{32} << 20) - 64));
   return 0;
 }

@@ -27,31 +27,17 @@ constexpr size_t HeaderLimit = 4096;
 // session of days): with the file itself it bounds what a replay can take of memory.
 constexpr uint64_t RawBodyLimit = uint64_t{32} << 20;
 
-// Unpacks the body piece by piece: memory grows only with what the data really unpacks to, never
-// beyond the size the header claims (itself within the limit).
+// Unpacks the body into the size the header claims, checked against the limit before anything
+// is allocated (one call zlib's stand-ins in every build provide).
 std::vector<uint8_t> Unpack(std::span<const uint8_t> packed, uint64_t claimed) {
   if (claimed > RawBodyLimit) throw ReplayError("the body claims to be too large");
-  z_stream stream{};
-  if (inflateInit(&stream) != Z_OK) throw ReplayError("the body cannot be unpacked");
-  std::vector<uint8_t> raw;
-  uint8_t piece[65536];
-  stream.next_in = const_cast<Bytef*>(packed.data());
-  stream.avail_in = static_cast<uInt>(packed.size());
-  int result = Z_OK;
-  while (result == Z_OK) {
-    stream.next_out = piece;
-    stream.avail_out = sizeof piece;
-    result = inflate(&stream, Z_NO_FLUSH);
-    const size_t got = sizeof piece - stream.avail_out;
-    if (raw.size() + got > claimed) {
-      result = Z_DATA_ERROR;
-      break;
-    }
-    raw.insert(raw.end(), piece, piece + got);
+  std::vector<uint8_t> raw(claimed);
+  uLongf rawLength = static_cast<uLongf>(raw.size());
+  const int result =
+      uncompress(raw.data(), &rawLength, packed.data(), static_cast<uLong>(packed.size()));
+  if (result != Z_OK || rawLength != raw.size()) {
+    throw ReplayError("the body does not unpack to the size the header says");
   }
-  const bool whole = result == Z_STREAM_END && stream.avail_in == 0 && raw.size() == claimed;
-  inflateEnd(&stream);
-  if (!whole) throw ReplayError("the body does not unpack to the size the header says");
   return raw;
 }
 
