@@ -20,9 +20,10 @@ namespace korvanex {
 struct PlaybackOver {};
 
 // The most waits and polls a tick of a record may hold: a host sleeps in a poll that finds nothing
-// to do and a wait ends at its moment, so a real run stays far below it; a record above it freezes
-// the clock to spin the program (and the player's memory and time) for ever.
-inline constexpr int64_t PlaybackCallsPerTickLimit = 100000;
+// to do and a wait ends at its moment, so a real run stays far below it (a headless one makes about
+// 55, a window's stays within a few thousand even while it draws); a record above it freezes the clock to spin
+// the program (and the player's time) for as long as the record lasts.
+inline constexpr int64_t PlaybackCallsPerTickLimit = 1000000;
 
 // The speeds a viewer can pick, as fractions of real time.
 inline constexpr std::array<double, 7> PlaybackSpeeds = {0.25, 0.5, 1, 2, 4, 8, 16};
