@@ -3,13 +3,14 @@
 # the game at play where the compiler can (GCC): a first build beside it, in BUILD_DIR/profiling,
 # records where the game spends its time while its headless runner plays the golden replays, and
 # the release build is then optimised by that record. The record is made again whenever that first
-# build has changed. KORVANEX_TARGETS names what to build (everything unless set).
+# build has changed. KORVANEX_TARGETS names what to build (everything unless set), KORVANEX_JOBS
+# how many jobs at once (as many as there are cores unless set).
 # usage: release_build.sh BUILD_DIR [CMAKE_ARG...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=$1
 shift
-jobs=$(nproc)
+jobs=${KORVANEX_JOBS:-$(nproc)}
 targets=()
 for target in ${KORVANEX_TARGETS:-}; do targets+=(--target "$target"); done
 

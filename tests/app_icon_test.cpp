@@ -3,6 +3,7 @@
 #include "picture/app_icon.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
 #include <set>
@@ -83,6 +84,35 @@ TEST(AppIcon, TheSvgHasTheSameOutlinesInTheSameColours) {
   for (const char* colour : {"#FFFFFF", "#FF55FF", "#FFFF55", "#FF5555", "#55FF55"}) {
     EXPECT_NE(svg.find(std::string("stroke=\"") + colour + "\""), std::string::npos) << colour;
   }
+}
+
+// Space around the shapes is see-through in the PNG files and the SVG alike, so the icon sits on
+// whatever a panel or menu shows behind it.
+TEST_P(AppIconSize, ItsBackgroundIsTransparentInThePng) {
+  const RgbImage icon = DrawAppIcon(GetParam());
+  std::vector<uint8_t> png;
+  ASSERT_TRUE(EncodePng(icon, png, AppIconBackground()));
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_NE(png_image_begin_read_from_memory(&image, png.data(), png.size()), 0);
+  EXPECT_NE(image.format & PNG_FORMAT_FLAG_ALPHA, 0u);
+  image.format = PNG_FORMAT_RGBA;
+  std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
+  ASSERT_NE(png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr), 0);
+  ASSERT_EQ(rgba.size(), icon.Pixels.size() * 4);
+  for (size_t i = 0; i < icon.Pixels.size(); ++i) {
+    const bool space = icon.Pixels[i] == AppIconBackground();
+    ASSERT_EQ(rgba[4 * i + 3], space ? 0 : 255) << "pixel " << i;
+    if (space) continue;
+    const uint32_t colour = rgba[4 * i] << 16 | rgba[4 * i + 1] << 8 | rgba[4 * i + 2];
+    ASSERT_EQ(colour, icon.Pixels[i]) << "pixel " << i;
+  }
+}
+
+TEST(AppIcon, TheSvgHasNoBackground) {
+  const std::string svg = AppIconSvg();
+  EXPECT_EQ(svg.find("<rect"), std::string::npos) << svg;
+  EXPECT_EQ(svg.find("fill=\"#000000\""), std::string::npos) << svg;
 }
 
 }  // namespace

@@ -121,6 +121,10 @@ RgbImage DrawAppIcon(int size) {
   return image;
 }
 
+uint32_t AppIconBackground() {
+  return StandardPalette[0];
+}
+
 std::string AppIconSvg() {
   const Design design = MakeDesign();
   const std::string side = std::to_string(AppIconDesignSize);
@@ -129,7 +133,6 @@ std::string AppIconSvg() {
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
       side + "\" height=\"" + side + "\" viewBox=\"0 0 " + side + " " + side + "\">\n";
   svg += "  <title>Korvanex</title>\n";
-  svg += "  <rect width=\"" + side + "\" height=\"" + side + "\" fill=\"#000000\"/>\n";
   svg +=
       "  <g fill=\"none\" stroke-width=\"1\" stroke-linejoin=\"round\" stroke-linecap=\"round\">\n";
   // Pixel centres lie half a pixel in.

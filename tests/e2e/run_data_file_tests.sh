@@ -26,11 +26,11 @@ while read -r option; do
   fi
 done < <("$binary" --help | grep -oE '^ +--[a-z-]+' | tr -d ' ')
 
-output=$(desktop-file-validate "$source_dir/data/korvanex.desktop" 2>&1)
-[[ $? == 0 && -z $output ]] && pass "korvanex.desktop validates" ||
-  fail "korvanex.desktop: $output"
+output=$(desktop-file-validate "$source_dir/data/org.korvanex.korvanex.desktop" 2>&1)
+[[ $? == 0 && -z $output ]] && pass "org.korvanex.korvanex.desktop validates" ||
+  fail "org.korvanex.korvanex.desktop: $output"
 
-output=$(appstreamcli validate --no-net "$source_dir/data/korvanex.metainfo.xml" 2>&1)
-[[ $? == 0 ]] && pass "korvanex.metainfo.xml validates" || fail "korvanex.metainfo.xml: $output"
+output=$(appstreamcli validate --no-net "$source_dir/data/org.korvanex.korvanex.metainfo.xml" 2>&1)
+[[ $? == 0 ]] && pass "org.korvanex.korvanex.metainfo.xml validates" || fail "org.korvanex.korvanex.metainfo.xml: $output"
 
 finish "data file"

@@ -36,7 +36,7 @@ status=$?
 [[ $status == 0 ]] && pass "installed korvanex-headless: intro, title, Esc: exit code 0" ||
   fail "installed korvanex-headless: exit code $status: $(cat "$work/headless.txt")"
 
-for file in /usr/share/applications/korvanex.desktop /usr/share/metainfo/korvanex.metainfo.xml \
+for file in /usr/share/applications/org.korvanex.korvanex.desktop /usr/share/metainfo/org.korvanex.korvanex.metainfo.xml \
   /usr/share/icons/hicolor/scalable/apps/korvanex.svg /usr/share/man/man6/korvanex.6.gz \
   /usr/share/man/man6/korvanex-headless.6.gz /usr/share/doc/korvanex/copyright; do
   [[ -s $file ]] && pass "installed: $file" || fail "not installed: $file"
@@ -49,7 +49,7 @@ for size in 16 32 48 64 128 256; do
   [[ $width == "$size" && $height == "$size" ]] && pass "icon ${size}x${size}" ||
     fail "icon $icon is ${width:-?}x${height:-?}"
 done
-output=$(desktop-file-validate /usr/share/applications/korvanex.desktop 2>&1)
+output=$(desktop-file-validate /usr/share/applications/org.korvanex.korvanex.desktop 2>&1)
 [[ -z $output ]] && pass "installed desktop entry validates" || fail "desktop entry: $output"
 page=$(MANWIDTH=80 man --warnings -E UTF-8 6 korvanex 2>&1 >/dev/null)
 [[ -z $page ]] && man -w 6 korvanex >/dev/null 2>&1 && pass "man 6 korvanex" ||
