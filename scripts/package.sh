@@ -15,14 +15,19 @@ source_copy=$output/source/korvanex-$version
 rm -rf "$output"
 mkdir -p "$source_copy"
 # The files of the tree as it stands (tracked or new, not ignored), without the build folders.
+# Every file dated at the last commit (or, outside git, at the changelog's entry), so that nothing
+# of the checkout's own time reaches the package.
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-  git ls-files -z --cached --others --exclude-standard |
-    while IFS= read -r -d '' file; do [[ -e $file ]] && printf '%s\0' "$file"; done |
-    tar --null -T - -cf - | tar -xf - -C "$source_copy"
   SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
   export SOURCE_DATE_EPOCH
+  git ls-files -z --cached --others --exclude-standard |
+    while IFS= read -r -d '' file; do [[ -e $file ]] && printf '%s\0' "$file"; done |
+    tar --null -T - --mtime="@$SOURCE_DATE_EPOCH" -cf - | tar -xf - -C "$source_copy"
 else
-  tar --exclude=./build --exclude=./.git -cf - . | tar -xf - -C "$source_copy"
+  SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(dpkg-parsechangelog -S Timestamp)}
+  export SOURCE_DATE_EPOCH
+  tar --exclude=./build --exclude=./.git --mtime="@$SOURCE_DATE_EPOCH" -cf - . |
+    tar -xf - -C "$source_copy"
 fi
 jobs=${KORVANEX_JOBS:-$(nproc)}
 (cd "$source_copy" && dpkg-buildpackage -us -uc -b -j"$jobs" >../build.log 2>&1) || {
