@@ -31,9 +31,11 @@ TEST_P(AppIconSize, ShowsTheShipTheRocksAndTheFlameInTheGamesColours) {
   for (const int index : {0, 12, 13, 14, 15}) {  // space, ship, small rock, flame, large rock
     EXPECT_TRUE(colours.contains(StandardPalette[index])) << "colour " << index;
   }
-  // Mostly space: outlines, not filled shapes.
-  const auto black = std::count(icon.Pixels.begin(), icon.Pixels.end(), StandardPalette[0]);
-  EXPECT_GT(black, static_cast<long>(icon.Pixels.size() / 2));
+  // Mostly space: outlines (with their dark edges), not filled shapes.
+  const auto shapes = std::count_if(icon.Pixels.begin(), icon.Pixels.end(), [](uint32_t colour) {
+    return colour != StandardPalette[0] && colour != StandardPalette[8];
+  });
+  EXPECT_LT(shapes, static_cast<long>(icon.Pixels.size() / 2));
   // The large sizes enlarge the design by whole multiples: every pixel comes in square blocks.
   const int multiple = size / AppIconDesignSize;
   for (int y = 0; multiple > 1 && y < size; ++y) {
@@ -80,7 +82,7 @@ TEST(AppIcon, TheSvgHasTheSameOutlinesInTheSameColours) {
        at = svg.find("<polyline", at + 1)) {
     ++polylines;
   }
-  EXPECT_EQ(polylines, 4u);  // two rocks, the flame, the ship
+  EXPECT_EQ(polylines, 8u);  // two rocks, the flame, the ship, each over its dark edge
   for (const char* colour : {"#FFFFFF", "#FF55FF", "#FFFF55", "#FF5555", "#55FF55"}) {
     EXPECT_NE(svg.find(std::string("stroke=\"") + colour + "\""), std::string::npos) << colour;
   }
@@ -107,6 +109,28 @@ TEST_P(AppIconSize, ItsBackgroundIsTransparentInThePng) {
     const uint32_t colour = rgba[4 * i] << 16 | rgba[4 * i + 1] << 8 | rgba[4 * i + 2];
     ASSERT_EQ(colour, icon.Pixels[i]) << "pixel " << i;
   }
+}
+
+// On a transparent background a white rock would vanish on a white panel: every shape's pixel has
+// the dark edge or another shape around it, never the see-through background.
+TEST_P(AppIconSize, EveryShapeHasADarkEdge) {
+  const int size = GetParam();
+  const RgbImage icon = DrawAppIcon(size);
+  const auto at = [&](int x, int y) { return icon.Pixels[static_cast<size_t>(y) * size + x]; };
+  int edges = 0;
+  for (int y = 1; y + 1 < size; ++y) {
+    for (int x = 1; x + 1 < size; ++x) {
+      if (at(x, y) == StandardPalette[8]) ++edges;
+      if (at(x, y) == AppIconBackground() || at(x, y) == StandardPalette[8]) continue;
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          ASSERT_NE(at(x + dx, y + dy), AppIconBackground())
+              << "the shape's pixel " << x << "," << y << " touches the background";
+        }
+      }
+    }
+  }
+  EXPECT_GT(edges, 0);
 }
 
 TEST(AppIcon, TheSvgHasNoBackground) {
