@@ -29,9 +29,15 @@ if [[ $(cat "$profiling/profile-support") == yes ]]; then
     rm -rf "$profile"
     mkdir -p "$profile"
     echo "Recording the profile: the golden replays played headless"
-    # A replay that cannot be played leaves its part out of the record; the build goes on.
+    # A replay that cannot be played leaves its part out of the record; the build goes on. Some
+    # of the counts follow where memory lies (alignment, addresses as keys): without address
+    # randomisation and with a fixed environment every run records the same counts, so that the
+    # same tree builds the same binary.
+    no_randomisation=()
+    setarch -R true 2>/dev/null && no_randomisation=(setarch -R)
     for replay in tests/replays/*.kxr; do
-      "$runner" --replay "$replay" >/dev/null || echo "(not recorded: $replay)"
+      env -i PATH=/usr/bin:/bin "${no_randomisation[@]}" "$runner" --replay "$replay" >/dev/null ||
+        echo "(not recorded: $replay)"
     done
     touch "$stamp"
   fi
