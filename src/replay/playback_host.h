@@ -21,8 +21,8 @@ struct PlaybackOver {};
 
 // The most waits and polls a tick of a record may hold: a host sleeps in a poll that finds nothing
 // to do and a wait ends at its moment, so a real run stays far below it (a headless one makes about
-// 55, a window's stays within a few thousand even while it draws); a record above it freezes the clock to spin
-// the program (and the player's time) for as long as the record lasts.
+// 55 a tick); a record above it freezes the clock to spin the program (and the player's time) for
+// as long as the record lasts.
 inline constexpr int64_t PlaybackCallsPerTickLimit = 1000000;
 
 // The speeds a viewer can pick, as fractions of real time.
