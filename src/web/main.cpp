@@ -5,37 +5,14 @@
 #include "store/stored_block.h"
 #include "web/web_host.h"
 
-// The store file lives in the page's IndexedDB (Emscripten's IDBFS), loaded before the program
-// starts and saved after each write. Saves run one after another; a write during a save is saved
-// again after it.
+// The store file (and the replays) live in the page's IndexedDB, loaded before the program starts
+// and saved after each write by the page's storage (storage.js), which compares bytes, not times.
 // clang-format off
 EM_ASYNC_JS(void, korvanex_mount_store, (const char* folder), {
   const path = UTF8ToString(folder);
   FS.mkdir(path);
-  FS.mount(IDBFS, {}, path);
-  let saving = null;
-  let again = false;
-  const sync = (populate) => new Promise((resolve) => FS.syncfs(populate, (error) => {
-    if (error) console.warn("Korvanex: the browser's storage failed: " + error);
-    resolve();
-  }));
-  Module.saveStore = () => {
-    if (saving) {
-      again = true;
-      return saving;
-    }
-    saving = (async () => {
-      do {
-        again = false;
-        await sync(false);
-      } while (again);
-      saving = null;
-    })();
-    return saving;
-  };
-  Module.storeSaved = () => saving || Promise.resolve();
+  await KorvanexStorage.mount(Module, FS, path);
   Module.storeFile = path + "/highscores.dat";
-  await sync(true);
 });
 
 EM_ASYNC_JS(void, korvanex_program_ended, (int exitCode), {

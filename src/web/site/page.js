@@ -53,6 +53,23 @@ var Module = {
     location.reload();
   });
 
+  // What keeps the page from working as it should, said once above the game.
+  const notice = (text) => {
+    const element = document.getElementById("notice");
+    if (!element.hidden) return;
+    element.textContent = text;
+    element.hidden = false;
+  };
+  if (location.protocol === "file:") {
+    notice("Diese Seite braucht einen Webserver: „python3 -m http.server -d build/web“ starten " +
+           "und http://localhost:8000/ öffnen.");
+  }
+  Module.onStorageProblem = () => {
+    notice("Dieser Browser speichert nichts: die Highscores gehen mit dem Tab verloren, " +
+           "„Highscores sichern“ lädt sie herunter.");
+  };
+  Module.onAbort = (what) => notice("Das Spiel konnte nicht starten: " + what);
+
   document.getElementById("restart").addEventListener("click", () => location.reload());
 
   // The program has ended: its last screen stays, with the way back.
