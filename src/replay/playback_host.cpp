@@ -233,6 +233,7 @@ void PlaybackHost::StartShowing() {
   showing_ = true;
   Rebase();
   options_.Window->SpeakerTone(speakerHz_);
+  ViewChanged();
 }
 
 void PlaybackHost::Pace() {
@@ -264,12 +265,14 @@ void PlaybackHost::Control(int speedStep, bool pause, bool end) {
     paused_ = !paused_;
     options_.Window->SpeakerTone(paused_ ? 0 : speakerHz_);
     if (!paused_) Rebase();
+    ViewChanged();
     return;
   }
   const int speed = std::clamp(speed_ + speedStep, 0, static_cast<int>(PlaybackSpeeds.size()) - 1);
   if (speed != speed_) {
     speed_ = speed;
     Rebase();
+    ViewChanged();
   }
 }
 
