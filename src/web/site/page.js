@@ -80,6 +80,16 @@ var Module = {
   };
   Module.onExitLine = (line) => status(line);
 
+  // The game box takes the height the bar leaves (the bar wraps on a narrow screen); set before
+  // the game places its picture on the same resize.
+  const placeBox = () => {
+    const bar = document.querySelector("header").getBoundingClientRect().height;
+    document.documentElement.style.setProperty("--bar-height", bar + "px");
+  };
+  window.addEventListener("resize", placeBox);
+  if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", placeBox);
+  else placeBox();
+
   // Keys go to the game, not to a button that was clicked last.
   document.addEventListener("click", (event) => {
     if (event.target.closest("button, label") === null) {
