@@ -18,6 +18,6 @@ cmake --build "$build_dir" -j"$(( $(nproc) < 8 ? $(nproc) : 8 ))"
 
 rm -rf "$site_dir"
 mkdir -p "$site_dir"
-cp "$build_dir"/site/{index.html,page.css,page.js,storage.js,touch.js,touch.css,icon.svg,korvanex.js,korvanex.wasm} "$site_dir"/
+cp "$build_dir"/site/{index.html,page.css,page.js,storage.js,touch.js,touch.css,replays.js,icon.svg,korvanex.js,korvanex.wasm} "$site_dir"/
 size=$(cat "$site_dir"/korvanex.wasm "$site_dir"/korvanex.js | gzip -9 | wc -c)
 echo "web: $site_dir ready ($(( size / 1024 )) KiB of .wasm and .js compressed)"

@@ -59,6 +59,7 @@ int64_t PlaybackHost::CurrentTick() const {
 void PlaybackHost::Over() {
   if (!endedByViewer_) playedToEnd_ = true;
   if (showing_ && options_.Window) options_.Window->SpeakerTone(0);
+  if (overHook_) overHook_();
   throw PlaybackOver{};
 }
 

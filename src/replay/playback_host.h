@@ -71,6 +71,9 @@ class PlaybackHost : public Host, private KeyDeliveryListener {
   View CurrentView() const { return {paused_, PlaybackSpeeds[speed_]}; }
   // Called when the showing starts and whenever the viewer pauses, resumes or changes the speed.
   void OnViewChanged(std::function<void(const View&)> hook) { viewHook_ = std::move(hook); }
+  // Called where the playback is over, before PlaybackOver is thrown: a front end built without
+  // exceptions shows the end there and does not return.
+  void OnOver(std::function<void()> hook) { overHook_ = std::move(hook); }
 
   int64_t NowMicros() override;
   int64_t StartTimeOfDayMicros() override { return body_.StartTimeOfDayMicros; }
@@ -126,6 +129,7 @@ class PlaybackHost : public Host, private KeyDeliveryListener {
   std::function<void(int)> gameEndedHook_;
   std::function<void(int)> gameBeginsHook_;
   std::function<void(const View&)> viewHook_;
+  std::function<void()> overHook_;
   void ViewChanged() {
     if (viewHook_) viewHook_(CurrentView());
   }

@@ -61,6 +61,7 @@ class RecordingHost : public Host, private KeyDeliveryListener {
   uint32_t ClockSeed() override;
   void ExitMessage(std::string_view utf8Line) override;
   void Diagnostic(std::string_view utf8Line) override { inner_.Diagnostic(utf8Line); }
+  void StoreFileWritten() override { inner_.StoreFileWritten(); }
 
  private:
   // Keyboard deliveries are heard only while the inner host has the call.
