@@ -141,6 +141,29 @@ test("a damaged replay is refused with the reason, the game goes on", async () =
   assert.equal(await page.evaluate(() => Module.korvanexEnded === true), false);
 });
 
+test("a replay whose head the game refuses says so, and the game comes back", async () => {
+  const text = fs.readFileSync(lastReplay);
+  const at = text.indexOf("format: 1\n");
+  assert.ok(at > 0);
+  const odd = Buffer.from(text);
+  odd[at + 8] = "9".charCodeAt(0);
+  const file = path.join(out, "format-9.kxr");
+  fs.writeFileSync(file, odd);
+  const errors = consoleErrors.length;
+  await Promise.all([page.waitForEvent("load"), page.setInputFiles("#replay-upload", file)]);
+  await page.waitForFunction(() => document.getElementById("status").textContent !== "" ||
+                                   !document.getElementById("notice").hidden, null, {timeout: 10000});
+  await page.waitForTimeout(500);
+  await page.screenshot({path: path.join(out, "format-9.png")});
+  const said = await page.evaluate(() => [document.getElementById("status").textContent,
+                                          document.getElementById("notice").textContent]);
+  assert.match(said.join(" "), /Wiederholung|abspielen/, `said: ${said}`);
+  consoleErrors.splice(errors);
+  await page.reload();
+  await waitForProgram(page);
+  assert.equal(await page.evaluate(() => Module.replayToWatch === undefined), true);
+});
+
 test("no errors on the console", () => {
   assert.deepEqual(consoleErrors, []);
 });

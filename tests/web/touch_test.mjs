@@ -6,7 +6,7 @@ import fs from "node:fs";
 import path from "node:path";
 import {after, before, test} from "node:test";
 
-import {freshFolder, launchChromium, pageDate, pageStoreBytes, runRunner, saveCanvasOf,
+import {freshFolder, launchChromium, pageDate, pageStoreBytes, repoDir, runRunner, saveCanvasOf,
         startStaticServer, waitForProgram, waitForProgramEnd} from "./support.mjs";
 
 const out = freshFolder("touch");
@@ -178,6 +178,26 @@ test("lying on its side the controls sit in the spare space beside the picture",
   const fire = await page.locator(key("Space")).boundingBox();
   assert.ok(steer.x + steer.width <= canvas.x, "steering left of the picture");
   assert.ok(fire.x >= canvas.x + canvas.width, "firing right of the picture");
+});
+
+test("watching a replay by touch: the turning keys change its speed, a tap pauses", async () => {
+  await page.setViewportSize({width: 390, height: 844});
+  await Promise.all([page.waitForEvent("load"),
+                     page.setInputFiles("#replay-upload", path.join(repoDir, "tests/replays/one-player.kxr"))]);
+  await waitForProgram(page);
+  const statusIs = (text) => page.waitForFunction(
+      (wanted) => document.getElementById("status").textContent === wanted, text, {timeout: 10000});
+  await statusIs("Wiederholung 1x");
+  await touch(key("Numpad6"));
+  await statusIs("Wiederholung 2x");
+  await touch(key("Numpad4"));
+  await touch(key("Numpad4"));
+  await statusIs("Wiederholung 0,5x");
+  await touch("#screen");
+  await statusIs("Wiederholung 0,5x - Pause");
+  await page.screenshot({path: path.join(out, "8-phone-replay-paused.png")});
+  await Promise.all([page.waitForEvent("load"), touch(key("Escape"))]);
+  await waitForProgram(page);
 });
 
 test("no errors on the console", () => {

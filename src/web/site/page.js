@@ -89,6 +89,16 @@ var Module = {
   window.addEventListener("resize", placeBox);
   if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", placeBox);
   else placeBox();
+  // The bar grows or shrinks with its status line: the game places its picture again.
+  let barHeight = 0;
+  new ResizeObserver(([entry]) => {
+    const height = entry.target.getBoundingClientRect().height;
+    if (height === barHeight) return;
+    const first = barHeight === 0;
+    barHeight = height;
+    placeBox();
+    if (!first) window.dispatchEvent(new Event("resize"));
+  }).observe(document.querySelector("header"));
 
   // Keys go to the game, not to a button that was clicked last.
   document.addEventListener("click", (event) => {

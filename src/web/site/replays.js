@@ -99,6 +99,16 @@
     status(text);
     document.title = "Korvanex – " + text;
   };
+  // A file the game itself refuses (a head it cannot read) stops the program: said, with the way
+  // back to the game.
+  const refused = (event) => {
+    if (!Module.replayToWatch) return;
+    event.preventDefault();
+    status("Diese Datei lässt sich nicht abspielen: das Spiel kann sie nicht lesen.");
+    document.getElementById("restart").hidden = false;
+  };
+  window.addEventListener("error", refused);
+  window.addEventListener("unhandledrejection", refused);
   // Watched to the end and a key, or Esc: the game again.
   Module.onWatchEnded = () => location.reload();
 })();

@@ -6,8 +6,8 @@
 (() => {
   // [label, KeyboardEvent.code, KeyboardEvent.key, title, group]
   const buttons = [
-    ["◀", "Numpad4", "4", "Drehen links (4)", "steer"],
-    ["▶", "Numpad6", "6", "Drehen rechts (6)", "steer"],
+    ["◀", "Numpad4", "4", "Drehen links (4); in einer Wiederholung langsamer", "steer"],
+    ["▶", "Numpad6", "6", "Drehen rechts (6); in einer Wiederholung schneller", "steer"],
     ["▲", "Numpad8", "8", "Schub (8)", "steer"],
     ["Schild", "ShiftRight", "Shift", "Siegfried (Umschalt rechts)", "steer"],
     ["Feuer", "Space", " ", "Feuer (Leertaste)", "act"],
@@ -21,6 +21,13 @@
   buttons.push(["T", "KeyT", "t", "Ton", "title"], ["S", "KeyS", "s", "Spieler", "title"],
                ["B", "KeyB", "b", "Bremse", "title"]);
 
+  // While a replay plays the turning keys change its speed, as the arrow keys do.
+  const whileWatching = {Numpad4: ["ArrowLeft", "ArrowLeft"], Numpad6: ["ArrowRight", "ArrowRight"]};
+  const sendHeld = (type, code, key) => {
+    const watching = document.body.classList.contains("watching") && whileWatching[code];
+    if (watching) send(type, ...watching);
+    else send(type, code, key);
+  };
   const send = (type, code, key) => {
     window.dispatchEvent(new KeyboardEvent(type, {code, key, bubbles: true, cancelable: true}));
   };
@@ -47,7 +54,7 @@
         if (event.pointerId !== pointer) return;
         pointer = null;
         button.classList.remove("held");
-        send("keyup", code, key);
+        sendHeld("keyup", code, key);
       };
       button.addEventListener("pointerdown", (event) => {
         event.preventDefault();
@@ -55,7 +62,7 @@
         pointer = event.pointerId;
         button.setPointerCapture?.(event.pointerId);
         button.classList.add("held");
-        send("keydown", code, key);
+        sendHeld("keydown", code, key);
       });
       button.addEventListener("pointerup", release);
       button.addEventListener("pointercancel", release);
