@@ -137,6 +137,25 @@ test("a key held by a finger repeats as a PC keyboard's", async () => {
   assert.ok(repeated.has(kept), "the held key repeated as the native runner's does");
 });
 
+test("the phone's own keyboard types into the game: a typed t is the title's T", async () => {
+  const date = await pageDate(page);
+  await page.locator("#restart").tap();
+  await waitForProgram(page);
+  const from = await pageStoreBytes(page);
+  await touch("#screen");
+  await screenIs("640x480");
+  await page.waitForTimeout(300);
+  await touch("#touch-keyboard");
+  assert.equal(await page.evaluate(() => document.activeElement?.id), "touch-typing");
+  // What a phone's keyboard sends: text, without key codes.
+  await cdp.send("Input.insertText", {text: "t"});
+  await page.waitForTimeout(200);
+  await touch(key("Escape"));
+  await waitForProgramEnd(page);
+  assert.deepEqual(await pageStoreBytes(page),
+                   nativeStore("typed-t", "20 press space\n40 press t\n60 press esc\n", date, from));
+});
+
 test("a game by touch: a level key starts it, the keys steer, Esc pauses and a tap goes on", async () => {
   await page.locator("#restart").tap();
   await waitForProgram(page);
