@@ -135,23 +135,28 @@ try {
   await browser.close();
 }
 
-// The same intro on a phone's screen with the touch controls shown and untouched: their cost is
-// the difference to the intro above (they run nothing until a finger comes).
-const phone = await launchChromium({viewport: {width: 390, height: 844}, hasTouch: true,
-                                    isMobile: true, deviceScaleFactor: 2});
+// The intro on a phone's screen, without a touch screen and with one whose touch controls are
+// shown and untouched: their cost is the difference (they run nothing until a finger comes).
 try {
-  const page = phone.context.pages()[0] ?? await phone.context.newPage();
-  const cdp = await phone.context.newCDPSession(page);
-  await cdp.send("Performance.enable");
-  page.metrics = async () => Object.fromEntries(
-      (await cdp.send("Performance.getMetrics")).metrics.map((m) => [m.name, m.value]));
-  await page.goto(server.url);
-  await page.waitForFunction(() => window.Module && Module.korvanexFirstPicture !== undefined);
-  const buttons = await page.evaluate(() => document.querySelectorAll("#touch button").length);
-  await page.waitForTimeout(3000);
-  await measure(`intro on a phone (${buttons} touch keys shown, untouched)`, phone.profile, page,
-                () => page.waitForTimeout(seconds * 1000 / 2));
+  for (const hasTouch of [false, true]) {
+    const phone = await launchChromium({viewport: {width: 390, height: 844}, hasTouch,
+                                        isMobile: true, deviceScaleFactor: 2});
+    try {
+      const page = phone.context.pages()[0] ?? await phone.context.newPage();
+      const cdp = await phone.context.newCDPSession(page);
+      await cdp.send("Performance.enable");
+      page.metrics = async () => Object.fromEntries(
+          (await cdp.send("Performance.getMetrics")).metrics.map((m) => [m.name, m.value]));
+      await page.goto(server.url);
+      await page.waitForFunction(() => window.Module && Module.korvanexFirstPicture !== undefined);
+      const buttons = await page.evaluate(() => document.querySelectorAll("#touch button").length);
+      await page.waitForTimeout(3000);
+      await measure(`intro on a phone's screen, ${buttons} touch keys shown`, phone.profile, page,
+                    () => page.waitForTimeout(seconds * 1000 / 2));
+    } finally {
+      await phone.close();
+    }
+  }
 } finally {
-  await phone.close();
   server.stop();
 }
