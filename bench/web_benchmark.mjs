@@ -133,5 +133,30 @@ try {
   await measure("playing at 2.3x (sound on, keys pressed)", profile, page, play);
 } finally {
   await browser.close();
+}
+
+// The intro on a phone's screen, without a touch screen and with one whose touch controls are
+// shown and untouched: their cost is the difference (they run nothing until a finger comes).
+try {
+  for (const hasTouch of [false, true]) {
+    const phone = await launchChromium({viewport: {width: 390, height: 844}, hasTouch,
+                                        isMobile: true, deviceScaleFactor: 2});
+    try {
+      const page = phone.context.pages()[0] ?? await phone.context.newPage();
+      const cdp = await phone.context.newCDPSession(page);
+      await cdp.send("Performance.enable");
+      page.metrics = async () => Object.fromEntries(
+          (await cdp.send("Performance.getMetrics")).metrics.map((m) => [m.name, m.value]));
+      await page.goto(server.url);
+      await page.waitForFunction(() => window.Module && Module.korvanexFirstPicture !== undefined);
+      const buttons = await page.evaluate(() => document.querySelectorAll("#touch button").length);
+      await page.waitForTimeout(3000);
+      await measure(`intro on a phone's screen, ${buttons} touch keys shown`, phone.profile, page,
+                    () => page.waitForTimeout(seconds * 1000 / 2));
+    } finally {
+      await phone.close();
+    }
+  }
+} finally {
   server.stop();
 }

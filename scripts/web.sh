@@ -18,6 +18,9 @@ cmake --build "$build_dir" -j"$(( $(nproc) < 8 ? $(nproc) : 8 ))"
 
 rm -rf "$site_dir"
 mkdir -p "$site_dir"
-cp "$build_dir"/site/{index.html,page.css,page.js,icon.svg,korvanex.js,korvanex.wasm} "$site_dir"/
+cp "$build_dir"/site/{index.html,page.css,page.js,storage.js,touch.js,touch.css,replays.js,icon.svg,korvanex.js,korvanex.wasm} "$site_dir"/
 size=$(cat "$site_dir"/korvanex.wasm "$site_dir"/korvanex.js | gzip -9 | wc -c)
 echo "web: $site_dir ready ($(( size / 1024 )) KiB of .wasm and .js compressed)"
+transfer=0
+for file in "$site_dir"/*; do transfer=$((transfer + $(gzip -9 <"$file" | wc -c))); done
+echo "web: the page's transfer, each file compressed: $transfer bytes (goal: under 200000)"

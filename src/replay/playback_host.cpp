@@ -96,6 +96,7 @@ int64_t PlaybackHost::CurrentTick() const {
 void PlaybackHost::Over() {
   if (!endedByViewer_) playedToEnd_ = true;
   if (showing_ && options_.Window) options_.Window->SpeakerTone(0);
+  if (overHook_) overHook_();
   throw PlaybackOver{};
 }
 
@@ -270,6 +271,7 @@ void PlaybackHost::StartShowing() {
   showing_ = true;
   Rebase();
   options_.Window->SpeakerTone(speakerHz_);
+  ViewChanged();
 }
 
 void PlaybackHost::Pace() {
@@ -301,12 +303,14 @@ void PlaybackHost::Control(int speedStep, bool pause, bool end) {
     paused_ = !paused_;
     options_.Window->SpeakerTone(paused_ ? 0 : speakerHz_);
     if (!paused_) Rebase();
+    ViewChanged();
     return;
   }
   const int speed = std::clamp(speed_ + speedStep, 0, static_cast<int>(PlaybackSpeeds.size()) - 1);
   if (speed != speed_) {
     speed_ = speed;
     Rebase();
+    ViewChanged();
   }
 }
 

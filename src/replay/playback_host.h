@@ -72,6 +72,19 @@ class PlaybackHost : public Host, private KeyDeliveryListener {
   void OnGameEnded(std::function<void(int game)> hook) { gameEndedHook_ = std::move(hook); }
   void OnGameBegins(std::function<void(int game)> hook) { gameBeginsHook_ = std::move(hook); }
 
+  // What the viewer sees of the playback: whether it is paused and its speed.
+  struct View {
+    bool Paused = false;
+    double Speed = 1;
+    bool operator==(const View&) const = default;
+  };
+  View CurrentView() const { return {paused_, PlaybackSpeeds[speed_]}; }
+  // Called when the showing starts and whenever the viewer pauses, resumes or changes the speed.
+  void OnViewChanged(std::function<void(const View&)> hook) { viewHook_ = std::move(hook); }
+  // Called where the playback is over, before PlaybackOver is thrown: a front end built without
+  // exceptions shows the end there and does not return.
+  void OnOver(std::function<void()> hook) { overHook_ = std::move(hook); }
+
   int64_t NowMicros() override;
   int64_t StartTimeOfDayMicros() override { return body_.StartTimeOfDayMicros; }
   CalendarDate Today() override;
@@ -134,6 +147,11 @@ class PlaybackHost : public Host, private KeyDeliveryListener {
   std::vector<std::function<void(int64_t)>> waitHooks_;
   std::function<void(int)> gameEndedHook_;
   std::function<void(int)> gameBeginsHook_;
+  std::function<void(const View&)> viewHook_;
+  std::function<void()> overHook_;
+  void ViewChanged() {
+    if (viewHook_) viewHook_(CurrentView());
+  }
 
   // Showing.
   bool showing_ = false;

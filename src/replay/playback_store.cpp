@@ -3,8 +3,8 @@
 
 #include <stdlib.h>
 
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 #include "store/store_file.h"
@@ -32,10 +32,14 @@ PlaybackStore::PlaybackStore(const StoreSnapshot& snapshot) : previous_(StoreFil
       std::filesystem::create_directory(file, error);
       break;
     case StoreSnapshot::Kind::Contents: {
-      std::ofstream out(file, std::ios::binary);
-      out.write(reinterpret_cast<const char*>(snapshot.Bytes.data()),
-                static_cast<std::streamsize>(snapshot.Bytes.size()));
-      if (!out) throw ReplayError("cannot write the recorded store file into " + folder_.string());
+      // C's stdio rather than a stream: the browser's build carries no stream library.
+      std::FILE* out = std::fopen(file.c_str(), "wb");
+      const bool written =
+          out != nullptr && std::fwrite(snapshot.Bytes.data(), 1, snapshot.Bytes.size(), out) ==
+                                snapshot.Bytes.size();
+      if ((out != nullptr && std::fclose(out) != 0) || !written) {
+        throw ReplayError("cannot write the recorded store file into " + folder_.string());
+      }
       break;
     }
     default:

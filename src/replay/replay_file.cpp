@@ -5,7 +5,7 @@
 
 #include <charconv>
 #include <cstdio>
-#include <fstream>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -346,17 +346,19 @@ std::vector<uint8_t> ReadLimited(const std::filesystem::path& file) {
   if (std::filesystem::is_directory(file, error)) {
     throw ReplayError(file.string() + ": is a folder, not a replay file");
   }
-  std::ifstream in(file, std::ios::binary);
+  // C's stdio rather than a stream: the browser's build carries no stream library.
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(file.c_str(), "rb"),
+                                                           &std::fclose);
   if (!in) throw ReplayError(file.string() + ": cannot be read");
   std::vector<uint8_t> bytes;
   char buffer[65536];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    bytes.insert(bytes.end(), buffer, buffer + in.gcount());
+  for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, in.get())) > 0;) {
+    bytes.insert(bytes.end(), buffer, buffer + got);
     if (bytes.size() > ReplayFileLimit) {
       throw ReplayError(file.string() + ": too large for a replay file");
     }
   }
-  if (in.bad()) throw ReplayError(file.string() + ": cannot be read");
+  if (std::ferror(in.get()) != 0) throw ReplayError(file.string() + ": cannot be read");
   return bytes;
 }
 

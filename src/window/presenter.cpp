@@ -77,6 +77,10 @@ void Presenter::ToggleFullscreen() {
   SDL_ShowCursor(fullscreen ? SDL_ENABLE : SDL_DISABLE);
 }
 
+void Presenter::SetTitle(const std::string& utf8) {
+  SDL_SetWindowTitle(Window(), utf8.c_str());
+}
+
 WindowPlacement Presenter::Placement() const {
   WindowPlacement placement;
   placement.Fullscreen = (SDL_GetWindowFlags(Window()) & SDL_WINDOW_FULLSCREEN) != 0;

@@ -9,6 +9,7 @@
 #include "replay/playback_store.h"
 #include "replay/replay_file.h"
 #include "replay/replay_library.h"
+#include "replay/replay_view.h"
 #include "store/stored_block.h"
 #include "window/window_host.h"
 
@@ -41,9 +42,20 @@ int WatchReplay(const std::string& choice, const WindowOptions& options) {
     watching.Settings.PauseOnFocusLoss = false;
     WindowHost window(watching);
     PlaybackHost playback(std::move(replay.Body), {&window, replay.Header.Game});
+    playback.OnViewChanged([&window](const PlaybackHost::View& view) {
+      window.SetTitle("Korvanex - " + ReplayViewText(view));
+    });
     try {
       RunProgram(playback);
     } catch (const PlaybackOver&) {
+    }
+    // Played to its end (a game's end, or the program's), the last picture stays with a line
+    // saying so; Esc or the window's close ended it at once.
+    if (!playback.EndedByViewer()) {
+      window.SpeakerTone(0);
+      DrawReplayEndedLine();
+      window.SetTitle(std::string("Korvanex - ") + ReplayEndedText);
+      window.HoldUntilKey();
     }
     if (const auto divergence = playback.FirstDivergence()) {
       std::cerr << "korvanex: " << file.string() << ": from tick " << divergence->Tick

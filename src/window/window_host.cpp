@@ -220,4 +220,17 @@ void WindowHost::HoldExitMessage() {
   holdingMessage_ = false;
 }
 
+void WindowHost::HoldUntilKey() {
+  if (!presenter_ || closing_) return;
+  PresentNow();
+  holdingMessage_ = true;
+  keyDuringHold_ = false;
+  while (!keyDuringHold_ && !closing_) WaitUntil(NowMicros() + 1000000, true);
+  holdingMessage_ = false;
+}
+
+void WindowHost::SetTitle(const std::string& utf8) {
+  if (presenter_) presenter_->SetTitle(utf8);
+}
+
 }  // namespace korvanex

@@ -34,6 +34,10 @@ class WindowHost : public Host {
   // After the program ended: an exit message it wrote stays readable in the window for 3 seconds
   // or until a key.
   void HoldExitMessage();
+  // Shows the picture as it stands until a key or the window's close; nothing without a window.
+  void HoldUntilKey();
+  // The window's title, UTF-8; nothing without a window.
+  void SetTitle(const std::string& utf8);
   // Fullscreen or not and the window's size as the player left them; nothing without a window.
   std::optional<WindowPlacement> Placement() const;
 

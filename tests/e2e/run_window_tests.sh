@@ -530,7 +530,7 @@ xset r on
 game_args=(--replay "$here/../replays/one-player.kxr")
 start_game replay_focus
 game_args=()
-if window=$(probe find Korvanex 10000); then
+if window=$(probe find 'Korvanex*' 10000); then
   xdotool windowfocus "$window" 2>/dev/null
   sleep 2 # into the recorded turn
   xmessage -name korvanex-other "another window" 2>/dev/null &
@@ -554,7 +554,50 @@ else
   wait_exit 1
 fi
 
-# 11. Every ordinary way of ending from outside saves the table and the settings: the terminal
+# 11. Watching a replay shows its state in the title; at its end the last picture stays until a key.
+title_of() { xprop -id "$1" _NET_WM_NAME 2>/dev/null | sed -n 's/^[^"]*"\(.*\)"$/\1/p'; }
+# Waits up to $2 seconds for the title of window $1 to contain $3; prints the title it had last.
+wait_title() {
+  local deadline=$((SECONDS + $2)) title
+  while ((SECONDS < deadline)); do
+    title=$(title_of "$1")
+    [[ $title == *"$3"* ]] && break
+    sleep 0.1
+  done
+  echo "$title"
+}
+game_args=(--replay "$here/../replays/one-player.kxr")
+start_game replay_state
+game_args=()
+if window=$(probe find 'Korvanex*' 10000); then
+  xdotool windowfocus "$window" 2>/dev/null
+  title=$(wait_title "$window" 10 "Wiederholung 1x")
+  [[ $title == "Korvanex - Wiederholung 1x" ]] && pass "replay: the title says the speed" ||
+    fail "replay: the title is \"$title\""
+  xdotool key space
+  title=$(wait_title "$window" 5 "Pause")
+  [[ $title == "Korvanex - Wiederholung 1x - Pause" ]] && pass "replay: the title says Pause" ||
+    fail "replay: paused, the title is \"$title\""
+  xdotool key space Right Right Right Right
+  title=$(wait_title "$window" 5 "16x")
+  [[ $title == "Korvanex - Wiederholung 16x" ]] && pass "replay: the title follows the speed" ||
+    fail "replay: at the top speed the title is \"$title\""
+  title=$(wait_title "$window" 120 "zu Ende")
+  sleep 1
+  if [[ $title == *"Wiederholung zu Ende"* ]] && kill -0 "$game_pid" 2>/dev/null; then
+    pass "replay: at its end the window stays and says so"
+  else
+    fail "replay: at the end the title is \"$title\" and the window is $(kill -0 "$game_pid" 2>/dev/null && echo open || echo gone)"
+  fi
+  xdotool key x
+  wait_exit 10
+  [[ $exit_code == 0 ]] && pass "replay: a key at its end closes the window, exit code 0" ||
+    fail "replay: after its end and a key, exit code $exit_code: $(cat "$work/replay_state.err")"
+else
+  fail "replay: no window titled Korvanex... appeared"
+  wait_exit 1
+fi
+# 12. Every ordinary way of ending from outside saves the table and the settings: the terminal
 # closed (SIGHUP), its quit key (SIGQUIT), as SIGTERM does (SIGINT too, but a job this script starts
 # in the background ignores it). T on the title screen turns the sound level from 3 to 0; it is
 # byte 394 of the store file (the head, the marker, 20 entries).

@@ -37,7 +37,11 @@ int64_t NowMillis() {
 bool HasName(Display* display, Window window, const std::string& name) {
   char* windowName = nullptr;
   if (XFetchName(display, window, &windowName) == 0 || windowName == nullptr) return false;
-  const bool match = name == windowName;
+  // A name ending in '*' matches every title that begins with the rest.
+  const std::string title(windowName);
+  const bool match = !name.empty() && name.back() == '*'
+                         ? title.compare(0, name.size() - 1, name, 0, name.size() - 1) == 0
+                         : name == title;
   XFree(windowName);
   return match;
 }
@@ -137,7 +141,7 @@ bool SendClose(Display* display, Window window) {
 int Usage() {
   std::fputs(
       "usage: x_probe ping\n"
-      "       x_probe find NAME TIMEOUT_MS          prints the window id\n"
+      "       x_probe find NAME TIMEOUT_MS          prints the window id (NAME* for a prefix)\n"
       "       x_probe colours WINDOW                 prints the colour counts\n"
       "       x_probe wait-banner WINDOW TIMEOUT_MS  waits for the intro's banner\n"
       "       x_probe wait-no-banner WINDOW TIMEOUT_MS  waits until it has gone\n"

@@ -5,7 +5,8 @@ import fs from "node:fs";
 import path from "node:path";
 import {after, before, test} from "node:test";
 
-import {freshFolder, launchChromium, readPng, runRunner, startStaticServer} from "./support.mjs";
+import {freshFolder, launchChromium, pageDate as pageDateOf, pageStoreBytes, readPng, runRunner,
+        saveCanvasOf, startStaticServer, waitForProgram, waitForProgramEnd} from "./support.mjs";
 
 const out = freshFolder("browser");
 let server;
@@ -38,10 +39,7 @@ async function canvasPicture() {
   return {width: picture.width, height: picture.height, rgba: Buffer.from(picture.data, "base64")};
 }
 
-async function saveCanvas(name) {
-  const url = await page.evaluate(() => document.getElementById("screen").toDataURL("image/png"));
-  fs.writeFileSync(path.join(out, name), Buffer.from(url.split(",")[1], "base64"));
-}
+const saveCanvas = (name) => saveCanvasOf(page, path.join(out, name));
 
 // Lit 8 x 16 cells of a 640 x 400 text picture, row by row ("#" lit, "." dark).
 function litCells(picture, rows) {
@@ -73,35 +71,15 @@ function differingPixels(a, b) {
   return count;
 }
 
-async function storeBytes() {
-  return page.evaluate(() => {
-    try {
-      return Array.from(Module.FS.readFile(Module.storeFile));
-    } catch {
-      return null;
-    }
-  });
-}
+const storeBytes = () => pageStoreBytes(page);
 
-// The page has mounted the store and the program is running (or has ended).
 async function openPage(url) {
   await page.goto(url);
-  await page.waitForFunction(() => window.Module && Module.korvanexFirstPicture !== undefined,
-                             null, {timeout: 15000});
+  await waitForProgram(page);
 }
 
-async function waitForEnd() {
-  await page.waitForFunction(() => Module.korvanexEnded === true, null, {timeout: 20000});
-}
-
-// Today as the page sees it, for the native runs that must write the same dates.
-async function pageDate() {
-  return page.evaluate(() => {
-    const now = new Date();
-    const two = (n) => String(n).padStart(2, "0");
-    return `${now.getFullYear()}-${two(now.getMonth() + 1)}-${two(now.getDate())}`;
-  });
-}
+const waitForEnd = () => waitForProgramEnd(page);
+const pageDate = () => pageDateOf(page);
 
 before(async () => {
   server = await startStaticServer();

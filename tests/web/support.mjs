@@ -78,8 +78,9 @@ export async function startStaticServer() {
   throw new Error("the static server did not start");
 }
 
-// Debian's Chromium, headless, on a new empty profile, kept off this machine's closed network.
-export async function launchChromium() {
+// Debian's Chromium, headless, on a new empty profile, kept off this machine's closed network;
+// `device` may give a phone's viewport and touch screen (Playwright's viewport, hasTouch, isMobile).
+export async function launchChromium(device = {}) {
   const {chromium} = await import("playwright-core");
   const executablePath = process.env.KORVANEX_CHROMIUM ?? findOnPath("chromium") ?? "/usr/bin/chromium";
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), "korvanex-chromium-"));
@@ -92,6 +93,7 @@ export async function launchChromium() {
     acceptDownloads: true,
     // The game box below the page's bar is 1280 x 960: the picture twice its size.
     viewport: {width: 1280, height: 1000},
+    ...device,
     args: ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
            "--disable-component-update", "--disable-sync",
            "--autoplay-policy=user-gesture-required"],
@@ -174,4 +176,47 @@ export function readPng(file) {
     rgba[i * 4 + 3] = channels === 4 ? rows[i * channels + 3] : 255;
   }
   return {width, height, rgba};
+}
+
+// The page has mounted the store and the program is running (or has ended).
+export async function waitForProgram(page) {
+  await page.waitForFunction(() => window.Module && Module.korvanexFirstPicture !== undefined,
+                             null, {timeout: 15000});
+}
+
+export async function waitForProgramEnd(page) {
+  await page.waitForFunction(() => Module.korvanexEnded === true, null, {timeout: 20000});
+}
+
+// The store file's bytes in the page's file system, or null when there is none.
+export async function pageStoreBytes(page) {
+  return page.evaluate(() => {
+    try {
+      return Array.from(Module.FS.readFile(Module.storeFile));
+    } catch {
+      return null;
+    }
+  });
+}
+
+// Today as the page sees it, for the native runs that must write the same dates.
+export async function pageDate(page) {
+  return page.evaluate(() => {
+    const now = new Date();
+    const two = (n) => String(n).padStart(2, "0");
+    return `${now.getFullYear()}-${two(now.getMonth() + 1)}-${two(now.getDate())}`;
+  });
+}
+
+// What "Highscores sichern" downloads, as bytes.
+export async function downloadedStore(page, file) {
+  const [download] = await Promise.all([page.waitForEvent("download"), page.click("#download")]);
+  await download.saveAs(file);
+  return {name: download.suggestedFilename(), bytes: Array.from(fs.readFileSync(file))};
+}
+
+// The canvas as a PNG file, to look at.
+export async function saveCanvasOf(page, file) {
+  const url = await page.evaluate(() => document.getElementById("screen").toDataURL("image/png"));
+  fs.writeFileSync(file, Buffer.from(url.split(",")[1], "base64"));
 }

@@ -53,6 +53,23 @@ var Module = {
     location.reload();
   });
 
+  // What keeps the page from working as it should, said once above the game.
+  const notice = (text) => {
+    const element = document.getElementById("notice");
+    if (!element.hidden) return;
+    element.textContent = text;
+    element.hidden = false;
+  };
+  if (location.protocol === "file:") {
+    notice("Diese Seite braucht einen Webserver: „python3 -m http.server -d build/web“ starten " +
+           "und http://localhost:8000/ öffnen.");
+  }
+  Module.onStorageProblem = () => {
+    notice("Dieser Browser speichert nichts: die Highscores gehen mit dem Tab verloren, " +
+           "„Highscores sichern“ lädt sie herunter.");
+  };
+  Module.onAbort = (what) => notice("Das Spiel konnte nicht starten: " + what);
+
   document.getElementById("restart").addEventListener("click", () => location.reload());
 
   // The program has ended: its last screen stays, with the way back.
@@ -62,6 +79,26 @@ var Module = {
     restart.focus();
   };
   Module.onExitLine = (line) => status(line);
+
+  // The game box takes the height the bar leaves (the bar wraps on a narrow screen); set before
+  // the game places its picture on the same resize.
+  const placeBox = () => {
+    const bar = document.querySelector("header").getBoundingClientRect().height;
+    document.documentElement.style.setProperty("--bar-height", bar + "px");
+  };
+  window.addEventListener("resize", placeBox);
+  if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", placeBox);
+  else placeBox();
+  // The bar grows or shrinks with its status line: the game places its picture again.
+  let barHeight = 0;
+  new ResizeObserver(([entry]) => {
+    const height = entry.target.getBoundingClientRect().height;
+    if (height === barHeight) return;
+    const first = barHeight === 0;
+    barHeight = height;
+    placeBox();
+    if (!first) window.dispatchEvent(new Event("resize"));
+  }).observe(document.querySelector("header"));
 
   // Keys go to the game, not to a button that was clicked last.
   document.addEventListener("click", (event) => {
