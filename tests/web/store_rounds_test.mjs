@@ -96,11 +96,7 @@ test("a tab closed while its save runs still keeps the change", async () => {
 });
 
 // A title option taken into a game is kept at once: the tab may never end the program.
-test("an option taken into a game is kept by a reload without the program's end", async (t) => {
-  if (process.env.KORVANEX_EXPECT_STORE_AT_ONCE !== "1") {
-    t.skip("needs the store written as a game starts (KORVANEX_EXPECT_STORE_AT_ONCE=1)");
-    return;
-  }
+test("an option taken into a game is kept by a reload without the program's end", async () => {
   await page.reload();
   await toTitle();
   await page.keyboard.press("KeyT");
