@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "headless/state_trace.h"
+#include "headless_binary_support.h"
 #include "store_test_support.h"
 
 namespace korvanex {
@@ -14,24 +15,7 @@ namespace {
 
 using testing::ScratchFolder;
 
-class HeadlessBounds : public ::testing::Test {
- protected:
-  int Run(const std::string& arguments) const {
-    const std::string command = "cd '" + scratch_.Path().string() +
-                                "' && '" KORVANEX_HEADLESS_BINARY "' " + arguments +
-                                " 2>stderr.out >stdout.out";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(scratch_ / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-  void Write(const std::string& name, const std::string& text) const {
-    std::ofstream(scratch_ / name, std::ios::binary) << text;
-  }
-  ScratchFolder scratch_;
-};
+class HeadlessBounds : public testing::HeadlessBinaryTest {};
 
 TEST_F(HeadlessBounds, AScriptInAnyOrderPlaysAsSorted) {
   // Two lines at one tick keep their order; the rest comes reversed.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "headless_binary_support.h"
 #include "program/program.h"
 #include "replay/game_summary.h"
 #include "replay/playback_host.h"
@@ -25,22 +26,8 @@ using testing::WriteBytes;
 
 const std::filesystem::path Goldens = std::filesystem::path(KORVANEX_SOURCE_DIR) / "tests/replays";
 
-class ReplayProof : public ::testing::Test {
+class ReplayProof : public testing::HeadlessBinaryTest {
  protected:
-  int Run(const std::string& arguments) const {
-    const std::string command = "cd '" + scratch_.Path().string() +
-                                "' && '" KORVANEX_HEADLESS_BINARY "' " + arguments +
-                                " 2>stderr.out >stdout.out";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(scratch_ / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-  void Write(const std::string& name, const std::string& text) const {
-    std::ofstream(scratch_ / name, std::ios::binary) << text;
-  }
   // The line of a header entry as a file writes it ("entry: ...").
   static std::string EntryLineFor(const ReplayEntry& entry) {
     ReplayHeader header;
@@ -64,7 +51,6 @@ class ReplayProof : public ::testing::Test {
     ResetAllState();
     return block;
   }
-  ScratchFolder scratch_;
 };
 
 // Every line a reader sees with `head` is proved: each edit is a mismatch that names the line.

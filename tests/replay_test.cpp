@@ -6,6 +6,7 @@
 
 #include "gameplay/game_state.h"
 #include "headless/virtual_host.h"
+#include "headless_binary_support.h"
 #include "inspection/state_dump.h"
 #include "pc/machine.h"
 #include "program/program.h"
@@ -414,24 +415,7 @@ TEST(ReplayLibrary, AChoiceNamesTheLastGameATablePlaceOrAFile) {
 }
 
 // The runner's replay modes as a user runs them: verify, a changed header, a broken file, a table.
-class ReplayRunnerBinary : public ::testing::Test {
- protected:
-  int Run(const std::string& arguments) const {
-    const std::string command = "cd '" + scratch_.Path().string() +
-                                "' && '" KORVANEX_HEADLESS_BINARY "' " + arguments +
-                                " 2>stderr.out >stdout.out";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(scratch_ / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-  void Write(const std::string& name, const std::string& text) const {
-    std::ofstream(scratch_ / name, std::ios::binary) << text;
-  }
-  ScratchFolder scratch_;
-};
+class ReplayRunnerBinary : public testing::HeadlessBinaryTest {};
 
 TEST_F(ReplayRunnerBinary, VerifyTellsMatchDifferenceAndDamageApart) {
   Write("game.txt",
