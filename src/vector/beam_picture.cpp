@@ -1,0 +1,514 @@
+// Drawing beams, dots, rings, bars and images into the vector picture's samples, and mixing the
+// samples into display pixels.
+#include "vector/beam_picture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "pc/graphics.h"
+#include "pc/stroke_font.h"
+
+namespace korvanex {
+namespace {
+
+// n / d to the nearest integer, halves away from zero, as the device places a text's characters.
+int64_t RoundedRatio(int64_t n, int64_t d) {
+  return n >= 0 ? (2 * n + d) / (2 * d) : -((-2 * n + d) / (2 * d));
+}
+
+// Game coordinates this far beyond the screen are as good as infinitely far.
+double Near(double v) {
+  return std::clamp(v, -4096.0, 4096.0);
+}
+
+struct Interval {
+  double Low = std::numeric_limits<double>::infinity();
+  double High = -std::numeric_limits<double>::infinity();
+  bool Empty() const { return Low > High; }
+  void Join(double low, double high) {
+    Low = std::min(Low, low);
+    High = std::max(High, high);
+  }
+};
+
+// The x for which a * x + c lies within [low, high] (all x when a is 0 and c does).
+Interval Solve(double a, double c, double low, double high) {
+  Interval result;
+  if (std::abs(a) < 1e-12) {
+    if (c >= low && c <= high) result.Join(-1e18, 1e18);
+    return result;
+  }
+  const double p = (low - c) / a;
+  const double q = (high - c) / a;
+  result.Join(std::min(p, q), std::max(p, q));
+  return result;
+}
+
+}  // namespace
+
+GameBox BoxOf(const BeamOp& op) {
+  auto clampX = [](int64_t v) {
+    return static_cast<int>(std::clamp<int64_t>(v, -BeamReach - 1, ScreenWidth + BeamReach));
+  };
+  auto clampY = [](int64_t v) {
+    return static_cast<int>(std::clamp<int64_t>(v, -BeamReach - 1, ScreenHeight + BeamReach));
+  };
+  auto box = [&](int64_t left, int64_t top, int64_t right, int64_t bottom, int reach) {
+    return GameBox{clampX(std::min(left, right) - reach), clampY(std::min(top, bottom) - reach),
+                   clampX(std::max(left, right) + reach), clampY(std::max(top, bottom) + reach)};
+  };
+  switch (op.What) {
+    case BeamOp::Kind::Line:
+    case BeamOp::Kind::Rectangle:
+      return box(op.X1, op.Y1, op.X2, op.Y2, BeamReach);
+    case BeamOp::Kind::Bar:
+      return box(op.X1, op.Y1, op.X2, op.Y2, 0);
+    case BeamOp::Kind::Poly: {
+      if (op.Points.empty()) return {};
+      int64_t left = op.Points[0].X, right = left, top = op.Points[0].Y, bottom = top;
+      for (const Point& p : op.Points) {
+        left = std::min<int64_t>(left, p.X);
+        right = std::max<int64_t>(right, p.X);
+        top = std::min<int64_t>(top, p.Y);
+        bottom = std::max<int64_t>(bottom, p.Y);
+      }
+      return box(left, top, right, bottom, BeamReach);
+    }
+    case BeamOp::Kind::Circle:
+    case BeamOp::Kind::Arc:
+      if (op.X2 < 0) return {};
+      return box(int64_t{op.X1} - op.X2, int64_t{op.Y1} - op.X2, int64_t{op.X1} + op.X2,
+                 int64_t{op.Y1} + op.X2, BeamReach);
+    case BeamOp::Kind::Pixel:
+      return box(op.X1, op.Y1, op.X1, op.Y1, BeamReach);
+    case BeamOp::Kind::Text: {
+      int64_t quarters = 0;
+      double left = 1e18, right = -1e18, top = 1e18, bottom = -1e18;
+      for (const char c : op.Text) {
+        const Glyph& glyph = StrokeGlyph(static_cast<uint8_t>(c));
+        const double origin = static_cast<double>(
+            op.X1 + RoundedRatio(quarters * op.MultX, int64_t{FontSubunits} * op.DivX));
+        quarters += glyph.Advance;
+        for (const auto& stroke : glyph.Strokes) {
+          for (const FontPoint& p : stroke) {
+            const double x = origin + p.X * op.MultX / (FontSubunits * double(op.DivX));
+            const double y = op.Y1 + (FontBaseLine * FontSubunits - p.Y) * op.MultY /
+                                         (FontSubunits * double(op.DivY));
+            left = std::min(left, x), right = std::max(right, x);
+            top = std::min(top, y), bottom = std::max(bottom, y);
+          }
+        }
+      }
+      if (left > right) return {};
+      return box(static_cast<int64_t>(std::floor(Near(left))),
+                 static_cast<int64_t>(std::floor(Near(top))),
+                 static_cast<int64_t>(std::ceil(Near(right))),
+                 static_cast<int64_t>(std::ceil(Near(bottom))), BeamReach);
+    }
+    case BeamOp::Kind::Image: {
+      if (!op.Image || op.Image->size() < ImageHeaderSize) return {};
+      const auto& image = *op.Image;
+      const int width = image[0] | (image[1] << 8);
+      const int height = image[2] | (image[3] << 8);
+      if (width == 0 || height == 0) return {};
+      return box(op.X1, op.Y1, int64_t{op.X1} + width - 1, int64_t{op.Y1} + height - 1, 0);
+    }
+  }
+  return {};
+}
+
+BeamPicture::BeamPicture(int width, int height, double beamWidth)
+    : width_(std::max(width, 1)),
+      height_(std::max(height, 1)),
+      scaleX_(2.0 * width_ / ScreenWidth),
+      scaleY_(2.0 * height_ / ScreenHeight),
+      cells_(static_cast<size_t>(width_) * height_, 0),
+      tilesAcross_((width_ + TileSize - 1) / TileSize),
+      tilesDown_((height_ + TileSize - 1) / TileSize),
+      changed_(static_cast<size_t>(tilesAcross_) * tilesDown_, 1) {
+  // The beam's width in display pixels is its radius in samples; at least one display pixel, and
+  // never reaching beyond BeamReach game pixels.
+  const double displayWidth = std::max(1.0, beamWidth * height_ / 1080.0);
+  const double mostRadius = 1.25 * std::min(scaleX_, scaleY_);
+  beamRadius_ = std::min(displayWidth, mostRadius);
+  dotRadius_ = std::min(displayWidth * 1.3, mostRadius);
+}
+
+void BeamPicture::Clear() {
+  std::fill(cells_.begin(), cells_.end(), 0);
+  MarkAllChanged();
+}
+
+void BeamPicture::MarkAllChanged() {
+  std::fill(changed_.begin(), changed_.end(), 1);
+}
+
+void BeamPicture::MarkChanged(int row, int from, int to) {
+  const int tileRow = (row >> 1) / TileSize;
+  uint8_t* flags = changed_.data() + static_cast<size_t>(tileRow) * tilesAcross_;
+  for (int tile = (from >> 1) / TileSize; tile <= (to >> 1) / TileSize; ++tile) flags[tile] = 1;
+}
+
+void BeamPicture::FillSamples(int row, int from, int to) {
+  if (from > to) return;
+  MarkChanged(row, from, to);
+  uint16_t* line = cells_.data() + static_cast<size_t>(row >> 1) * width_;
+  const int shiftBase = (row & 1) * 8;
+  const auto colour = static_cast<uint16_t>(colour_);
+  if (xor_) {
+    for (int i = from; i <= to; ++i) line[i >> 1] ^= colour << (shiftBase + (i & 1) * 4);
+    return;
+  }
+  for (int i = from; i <= to; ++i) {
+    const int shift = shiftBase + (i & 1) * 4;
+    uint16_t& cell = line[i >> 1];
+    cell = static_cast<uint16_t>((cell & ~(0xF << shift)) | (colour << shift));
+  }
+}
+
+void BeamPicture::AddSpan(int row, double from, double to) {
+  const int last = 2 * width_ - 1;
+  const int first = static_cast<int>(std::max(0.0, std::ceil(std::max(from, -1.0) - 0.5)));
+  const int end = static_cast<int>(std::min<double>(last, std::floor(std::min(to, 1e9) - 0.5)));
+  if (first > end) return;
+  if (xor_) {
+    spans_.push_back({row, first, end});
+  } else {
+    FillSamples(row, first, end);
+  }
+}
+
+void BeamPicture::Capsule(double x1, double y1, double x2, double y2, double radius) {
+  const int firstRow = static_cast<int>(std::max(0.0, std::ceil(std::min(y1, y2) - radius - 0.5)));
+  const int lastRow = static_cast<int>(
+      std::min<double>(2 * height_ - 1, std::floor(std::max(y1, y2) + radius - 0.5)));
+  const double dx = x2 - x1;
+  const double dy = y2 - y1;
+  const double length = std::hypot(dx, dy);
+  const double ux = length > 1e-9 ? dx / length : 0;
+  const double uy = length > 1e-9 ? dy / length : 0;
+  for (int row = firstRow; row <= lastRow; ++row) {
+    const double y = row + 0.5;
+    Interval span;
+    for (const auto& [cx, cy] : {std::pair{x1, y1}, std::pair{x2, y2}}) {
+      const double off = y - cy;
+      if (std::abs(off) <= radius) {
+        const double half = std::sqrt(radius * radius - off * off);
+        span.Join(cx - half, cx + half);
+      }
+    }
+    if (length > 1e-9) {
+      // Across the beam within the radius, along it between the ends.
+      const Interval across = Solve(-uy, ux * (y - y1), -radius, radius);
+      const Interval along = Solve(ux, uy * (y - y1), 0, length);
+      const double low = std::max(across.Low, along.Low);
+      const double high = std::min(across.High, along.High);
+      if (!across.Empty() && !along.Empty() && low <= high) span.Join(x1 + low, x1 + high);
+    }
+    if (!span.Empty()) AddSpan(row, span.Low, span.High);
+  }
+}
+
+void BeamPicture::Ring(double cx, double cy, double radius, double halfWidth) {
+  const double outer = radius + halfWidth;
+  const double inner = radius - halfWidth;
+  const int firstRow = static_cast<int>(std::max(0.0, std::ceil(cy - outer - 0.5)));
+  const int lastRow =
+      static_cast<int>(std::min<double>(2 * height_ - 1, std::floor(cy + outer - 0.5)));
+  for (int row = firstRow; row <= lastRow; ++row) {
+    const double off = row + 0.5 - cy;
+    if (std::abs(off) > outer) continue;
+    const double out = std::sqrt(outer * outer - off * off);
+    if (inner > 0 && std::abs(off) < inner) {
+      const double in = std::sqrt(inner * inner - off * off);
+      AddSpan(row, cx - out, cx - in);
+      AddSpan(row, cx + in, cx + out);
+    } else {
+      AddSpan(row, cx - out, cx + out);
+    }
+  }
+}
+
+void BeamPicture::Segment(int x1, int y1, int x2, int y2, uint16_t pattern) {
+  if (pattern == 0xFFFF) {
+    Capsule(SampleX(Near(x1)), SampleY(Near(y1)), SampleX(Near(x2)), SampleY(Near(y2)),
+            beamRadius_);
+    return;
+  }
+  // The pattern's runs along the steps of the longer axis, counted from the first end as the
+  // device counts them, each a beam of its own; only the steps near the screen are looked at.
+  const double dx = double(x2) - x1;
+  const double dy = double(y2) - y1;
+  const double major = std::max(std::abs(dx), std::abs(dy));
+  if (major == 0) {
+    if (pattern & 0x8000) Capsule(SampleX(x1), SampleY(y1), SampleX(x1), SampleY(y1), beamRadius_);
+    return;
+  }
+  double low = 0;
+  double high = 1;
+  auto clip = [&](double start, double delta, double minimum, double maximum) {
+    if (delta == 0) {
+      if (start < minimum || start > maximum) high = -1;
+      return;
+    }
+    double a = (minimum - start) / delta;
+    double b = (maximum - start) / delta;
+    if (a > b) std::swap(a, b);
+    low = std::max(low, a);
+    high = std::min(high, b);
+  };
+  clip(x1, dx, -BeamReach - 1, ScreenWidth + BeamReach);
+  clip(y1, dy, -BeamReach - 1, ScreenHeight + BeamReach);
+  if (low > high) return;
+  const auto firstStep = static_cast<int64_t>(std::floor(low * major));
+  const auto lastStep = static_cast<int64_t>(std::ceil(high * major));
+  auto at = [&](int64_t step, double& x, double& y) {
+    x = SampleX(x1 + dx * step / major);
+    y = SampleY(y1 + dy * step / major);
+  };
+  int64_t runStart = -1;
+  for (int64_t step = firstStep; step <= lastStep + 1; ++step) {
+    const bool on = step <= lastStep && ((pattern << (step & 15)) & 0x8000) != 0;
+    if (on && runStart < 0) runStart = step;
+    if (!on && runStart >= 0) {
+      double ax, ay, bx, by;
+      at(runStart, ax, ay);
+      at(step - 1, bx, by);
+      Capsule(ax, ay, bx, by, beamRadius_);
+      runStart = -1;
+    }
+  }
+}
+
+void BeamPicture::Text(const BeamOp& op) {
+  int64_t quarters = 0;
+  const double unitX = op.MultX / (FontSubunits * double(op.DivX));
+  const double unitY = op.MultY / (FontSubunits * double(op.DivY));
+  for (const char c : op.Text) {
+    const Glyph& glyph = StrokeGlyph(static_cast<uint8_t>(c));
+    const double origin = static_cast<double>(
+        op.X1 + RoundedRatio(quarters * op.MultX, int64_t{FontSubunits} * op.DivX));
+    quarters += glyph.Advance;
+    auto x = [&](const FontPoint& p) { return SampleX(Near(origin + p.X * unitX)); };
+    auto y = [&](const FontPoint& p) {
+      return SampleY(Near(op.Y1 + (FontBaseLine * FontSubunits - p.Y) * unitY));
+    };
+    for (const auto& stroke : glyph.Strokes) {
+      if (stroke.size() == 1)
+        Capsule(x(stroke[0]), y(stroke[0]), x(stroke[0]), y(stroke[0]), beamRadius_);
+      for (size_t i = 1; i < stroke.size(); ++i) {
+        Capsule(x(stroke[i - 1]), y(stroke[i - 1]), x(stroke[i]), y(stroke[i]), beamRadius_);
+      }
+    }
+  }
+}
+
+void BeamPicture::Image(const BeamOp& op) {
+  if (!op.Image || op.Image->size() < ImageHeaderSize) return;
+  const std::vector<uint8_t>& image = *op.Image;
+  const int width = image[0] | (image[1] << 8);
+  const int height = image[2] | (image[3] << 8);
+  if (image.size() < ImageHeaderSize + static_cast<size_t>(width) * height) return;
+  // Each image pixel fills the samples whose centres lie in its game pixel, sharply.
+  const GameBox box = BoxOf(op);
+  const int left = std::max(box.Left, 0);
+  const int right = std::min(box.Right, ScreenWidth - 1);
+  const int top = std::max(box.Top, 0);
+  const int bottom = std::min(box.Bottom, ScreenHeight - 1);
+  if (left > right || top > bottom) return;
+  const int firstRow = static_cast<int>(std::ceil(top * scaleY_ - 0.5));
+  const int endRow =
+      std::min(2 * height_, static_cast<int>(std::ceil((bottom + 1) * scaleY_ - 0.5)));
+  const int firstColumn = static_cast<int>(std::ceil(left * scaleX_ - 0.5));
+  const int endColumn =
+      std::min(2 * width_, static_cast<int>(std::ceil((right + 1) * scaleX_ - 0.5)));
+  for (int row = std::max(firstRow, 0); row < endRow; ++row) {
+    const int gy = std::clamp(static_cast<int>((row + 0.5) / scaleY_), top, bottom);
+    uint16_t* line = cells_.data() + static_cast<size_t>(row >> 1) * width_;
+    if (endColumn > firstColumn) MarkChanged(row, std::max(firstColumn, 0), endColumn - 1);
+    for (int column = std::max(firstColumn, 0); column < endColumn; ++column) {
+      const int gx = std::clamp(static_cast<int>((column + 0.5) / scaleX_), left, right);
+      const uint8_t source =
+          image[ImageHeaderSize + static_cast<size_t>(gy - op.Y1) * width + (gx - op.X1)] & 15;
+      const int shift = (row & 1) * 8 + (column & 1) * 4;
+      uint16_t& cell = line[column >> 1];
+      const auto target = static_cast<uint8_t>((cell >> shift) & 15);
+      uint8_t result = source;
+      switch (op.ImageOp) {
+        case 1:
+          result = target ^ source;
+          break;
+        case 2:
+          result = target | source;
+          break;
+        case 3:
+          result = target & source;
+          break;
+        case 4:
+          result = static_cast<uint8_t>(~source & 15);
+          break;
+        default:
+          break;
+      }
+      cell = static_cast<uint16_t>((cell & ~(0xF << shift)) | (result << shift));
+    }
+  }
+}
+
+void BeamPicture::Begin(const BeamOp& op) {
+  colour_ = op.Colour & 15;
+  xor_ = op.Xor;
+  spans_.clear();
+}
+
+void BeamPicture::Finish() {
+  if (!xor_) return;
+  // Each sample of the figure flips once, however many of its beams cover it.
+  std::sort(spans_.begin(), spans_.end());
+  size_t k = 0;
+  while (k < spans_.size()) {
+    Span merged = spans_[k++];
+    while (k < spans_.size() && spans_[k].Row == merged.Row && spans_[k].From <= merged.To + 1) {
+      merged.To = std::max(merged.To, spans_[k].To);
+      ++k;
+    }
+    FillSamples(merged.Row, merged.From, merged.To);
+  }
+  spans_.clear();
+}
+
+void BeamPicture::Draw(const BeamOp& op) {
+  Begin(op);
+  switch (op.What) {
+    case BeamOp::Kind::Line:
+      Segment(op.X1, op.Y1, op.X2, op.Y2, op.Pattern);
+      break;
+    case BeamOp::Kind::Rectangle:
+      Segment(op.X1, op.Y1, op.X2, op.Y1, op.Pattern);
+      Segment(op.X2, op.Y1, op.X2, op.Y2, op.Pattern);
+      Segment(op.X2, op.Y2, op.X1, op.Y2, op.Pattern);
+      Segment(op.X1, op.Y2, op.X1, op.Y1, op.Pattern);
+      break;
+    case BeamOp::Kind::Poly: {
+      const size_t count = op.Points.size();
+      if (count == 1)
+        Segment(op.Points[0].X, op.Points[0].Y, op.Points[0].X, op.Points[0].Y, op.Pattern);
+      for (size_t i = 1; i < count; ++i) {
+        Segment(op.Points[i - 1].X, op.Points[i - 1].Y, op.Points[i].X, op.Points[i].Y, op.Pattern);
+      }
+      break;
+    }
+    case BeamOp::Kind::Bar: {
+      const GameBox box = BoxOf(op);
+      const int left = std::max(box.Left, 0);
+      const int right = std::min(box.Right, ScreenWidth - 1);
+      const int top = std::max(box.Top, 0);
+      const int bottom = std::min(box.Bottom, ScreenHeight - 1);
+      if (left > right || top > bottom) break;
+      const int firstColumn = static_cast<int>(std::ceil(left * scaleX_ - 0.5));
+      const int lastColumn =
+          std::min(2 * width_, static_cast<int>(std::ceil((right + 1) * scaleX_ - 0.5))) - 1;
+      const int firstRow = static_cast<int>(std::ceil(top * scaleY_ - 0.5));
+      const int lastRow =
+          std::min(2 * height_, static_cast<int>(std::ceil((bottom + 1) * scaleY_ - 0.5))) - 1;
+      for (int row = std::max(firstRow, 0); row <= lastRow; ++row) {
+        FillSamples(row, std::max(firstColumn, 0), lastColumn);
+      }
+      break;
+    }
+    case BeamOp::Kind::Circle:
+      if (op.X2 < 0) break;
+      if (op.X2 == 0) {
+        Capsule(SampleX(op.X1), SampleY(op.Y1), SampleX(op.X1), SampleY(op.Y1), beamRadius_);
+      } else {
+        Ring(SampleX(Near(op.X1)), SampleY(Near(op.Y1)), op.X2 * 0.5 * (scaleX_ + scaleY_),
+             beamRadius_);
+      }
+      break;
+    case BeamOp::Kind::Arc: {
+      if (op.X2 < 0) break;
+      // A polyline along the arc, from the start angle counter-clockwise (y up) to the end.
+      int sweep = ((op.Start - op.Y2) % 360 + 360) % 360;
+      if (op.Start - op.Y2 >= 360 || (sweep == 0 && op.Start != op.Y2)) sweep = 360;
+      const double radius = op.X2 * 0.5 * (scaleX_ + scaleY_);
+      const int steps = std::max(1, static_cast<int>(sweep * radius / 40.0));
+      const double cx = SampleX(Near(op.X1));
+      const double cy = SampleY(Near(op.Y1));
+      constexpr double radiansPerDegree = 3.14159265358979323846 / 180.0;
+      double px = cx + radius * std::cos(op.Y2 * radiansPerDegree);
+      double py = cy - radius * std::sin(op.Y2 * radiansPerDegree);
+      for (int k = 1; k <= steps; ++k) {
+        const double angle = (op.Y2 + double(sweep) * k / steps) * radiansPerDegree;
+        const double nx = cx + radius * std::cos(angle);
+        const double ny = cy - radius * std::sin(angle);
+        Capsule(px, py, nx, ny, beamRadius_);
+        px = nx;
+        py = ny;
+      }
+      if (sweep == 0) Capsule(px, py, px, py, beamRadius_);
+      break;
+    }
+    case BeamOp::Kind::Pixel:
+      Capsule(SampleX(op.X1), SampleY(op.Y1), SampleX(op.X1), SampleY(op.Y1), dotRadius_);
+      break;
+    case BeamOp::Kind::Text:
+      Text(op);
+      break;
+    case BeamOp::Kind::Image:
+      Image(op);
+      break;
+  }
+  Finish();
+}
+
+std::vector<PictureRect> BeamPicture::TakeChanges() {
+  std::vector<PictureRect> rects;
+  for (int row = 0; row < tilesDown_; ++row) {
+    uint8_t* flags = changed_.data() + static_cast<size_t>(row) * tilesAcross_;
+    for (int tile = 0; tile < tilesAcross_; ++tile) {
+      if (!flags[tile]) continue;
+      int end = tile;
+      while (end < tilesAcross_ && flags[end]) flags[end++] = 0;
+      const int x = tile * TileSize;
+      const int y = row * TileSize;
+      rects.push_back(
+          {x, y, std::min(end * TileSize, width_) - x, std::min(y + TileSize, height_) - y});
+      tile = end;
+    }
+  }
+  return rects;
+}
+
+void BeamPicture::Resolve(const PictureRect& rect, const std::array<uint32_t, 16>& palette,
+                          uint32_t* out, int pitch) const {
+  for (int y = rect.Y; y < rect.Y + rect.Height; ++y) {
+    const uint16_t* line = cells_.data() + static_cast<size_t>(y) * width_;
+    uint32_t* target = out + static_cast<size_t>(y - rect.Y) * pitch;
+    for (int x = rect.X; x < rect.X + rect.Width; ++x) {
+      const uint16_t cell = line[x];
+      // Most pixels show one colour in all four samples.
+      if (cell == (cell & 15) * 0x1111) {
+        *target++ = palette[cell & 15];
+        continue;
+      }
+      uint32_t redBlue = 0;
+      uint32_t green = 0;
+      for (int k = 0; k < 4; ++k) {
+        const uint32_t colour = palette[(cell >> (4 * k)) & 15];
+        redBlue += colour & 0xFF00FF;
+        green += colour & 0x00FF00;
+      }
+      *target++ =
+          ((redBlue >> 2) & 0xFF00FF) | ((green >> 2) & 0x00FF00) | (palette[0] & 0xFF000000);
+    }
+  }
+}
+
+RgbImage BeamPicture::Picture(const std::array<uint32_t, 16>& palette) const {
+  RgbImage image{width_, height_, std::vector<uint32_t>(static_cast<size_t>(width_) * height_)};
+  Resolve({0, 0, width_, height_}, palette, image.Pixels.data(), width_);
+  return image;
+}
+
+}  // namespace korvanex
