@@ -24,6 +24,12 @@ struct NumberSetting {
   int Lowest;
   int Highest;
 };
+// A number with a fraction, such as a width in pixels.
+struct DecimalSetting {
+  double GameSettings::*Member;
+  double Lowest;
+  double Highest;
+};
 // The key repeat's delay and rate, "DELAY_MS,RATE".
 struct RepeatSetting {
   KeyRepeatRate GameSettings::*Member;
@@ -36,11 +42,12 @@ struct WordSetting {
 
 struct Setting {
   std::string_view Name;
-  std::variant<SwitchSetting, NumberSetting, WordSetting, RepeatSetting> Kind;
+  std::variant<SwitchSetting, NumberSetting, WordSetting, RepeatSetting, DecimalSetting> Kind;
   std::string_view Comment;
 };
 
-constexpr std::string_view ScalingWords[] = {"sharp", "integer", "nearest"};
+constexpr std::string_view ScalingWords[] = {"sharp", "integer", "nearest", "vector"};
+constexpr std::string_view GlowWords[] = {"no", "soft"};
 
 // Every setting, in the order the file lists them.
 const Setting Settings[] = {
@@ -51,9 +58,14 @@ const Setting Settings[] = {
     {"volume", NumberSetting{&GameSettings::Volume, 0, 100}, "the speaker's loudness, 0 to 100"},
     {"mute", SwitchSetting{&GameSettings::Mute}, "no sound at all"},
     {"scaling", WordSetting{&GameSettings::Scaling, ScalingWords},
-     "sharp (even pixels at any size), integer (whole multiples only) or nearest"},
+     "sharp (even pixels at any size), integer (whole multiples only), nearest or vector (every "
+     "line drawn anew as a thin beam at the screen's own resolution)"},
     {"frame", SwitchSetting{&GameSettings::Frame},
      "a faint frame around the picture where black bars show"},
+    {"beam_width", DecimalSetting{&GameSettings::BeamWidth, 0.5, 4.0},
+     "with scaling vector: the beams' width in pixels of a 1080-line screen, 0.5 to 4"},
+    {"glow", WordSetting{&GameSettings::Glow, GlowWords},
+     "with scaling vector: no, or soft (bright beams bloom a little)"},
     {"key_repeat", RepeatSetting{&GameSettings::KeyRepeat},
      "a held key repeats after DELAY_MS, then RATE times a second (a rate of 0: never)"},
     {"pause_on_focus_loss", SwitchSetting{&GameSettings::PauseOnFocusLoss},
@@ -113,6 +125,18 @@ std::optional<std::string> Assign(const Setting& setting, std::string_view value
       }
       return "one of " + expected;
     }
+    std::optional<std::string> operator()(const DecimalSetting& kind) const {
+      double number = 0;
+      const auto [end, error] = std::from_chars(Value.data(), Value.data() + Value.size(), number);
+      if (Value.empty() || error != std::errc{} || end != Value.data() + Value.size() ||
+          !(number >= kind.Lowest && number <= kind.Highest)) {
+        std::ostringstream expected;
+        expected << "a number from " << kind.Lowest << " to " << kind.Highest;
+        return expected.str();
+      }
+      Settings.*kind.Member = number;
+      return std::nullopt;
+    }
     std::optional<std::string> operator()(const RepeatSetting& kind) const {
       const std::optional<KeyRepeatRate> rate = ParseKeyRepeatRate(Value);
       if (!rate) return "DELAY_MS,RATE such as 500,10.9 (0 to 10000 ms, 0 to 100 a second)";
@@ -133,6 +157,11 @@ std::string ValueText(const Setting& setting, const GameSettings& settings) {
       return std::to_string(Settings.*kind.Member);
     }
     std::string operator()(const WordSetting& kind) const { return Settings.*kind.Member; }
+    std::string operator()(const DecimalSetting& kind) const {
+      std::ostringstream text;
+      text << Settings.*kind.Member;
+      return text.str();
+    }
     std::string operator()(const RepeatSetting& kind) const {
       return KeyRepeatRateText(Settings.*kind.Member);
     }
