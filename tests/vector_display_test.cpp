@@ -118,6 +118,27 @@ TEST(BeamPicture, ClippedToThePicture) {
   EXPECT_EQ(picture.Sample(400, 599, 0, 1), 0);
 }
 
+// Without the glow a pixel shows its own samples only; with it the pixels beside a beam take a
+// little of its light, and black far from any beam stays black.
+TEST(BeamPicture, TheGlowBloomsBesideTheBeamsOnly) {
+  BeamPicture picture(1280, 960);
+  picture.Draw(Figure(BeamOp::Kind::Line, {100, 100, 300, 100}, 15, false));
+  const PictureRect rect{380, 190, 40, 24};
+  std::vector<uint32_t> plain(40 * 24), glowing(40 * 24);
+  picture.Resolve(rect, StandardPalette, plain.data(), 40);
+  picture.SetGlow(true);
+  picture.Resolve(rect, StandardPalette, glowing.data(), 40);
+  int brighter = 0;
+  for (size_t k = 0; k < plain.size(); ++k) {
+    EXPECT_GE(glowing[k] & 0xFF, plain[k] & 0xFF);
+    if (glowing[k] != plain[k]) ++brighter;
+    if (k / 40 == 0 || k / 40 == 23) {
+      EXPECT_EQ(glowing[k], 0u) << k;  // far from the beam
+    }
+  }
+  EXPECT_GT(brighter, 40);
+}
+
 // The observer sees each call with the state it draws in; with none set nothing is passed on.
 TEST(BeamScene, SeesEveryCallAndDrawsItAgainAtANewSize) {
   ResetGraphics();

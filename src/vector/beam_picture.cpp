@@ -480,27 +480,58 @@ std::vector<PictureRect> BeamPicture::TakeChanges() {
   return rects;
 }
 
+namespace {
+
+// The mean colour of a pixel's four samples.
+uint32_t MeanColour(uint16_t cell, const std::array<uint32_t, 16>& palette) {
+  // Most pixels show one colour in all four samples.
+  if (cell == (cell & 15) * 0x1111) return palette[cell & 15];
+  uint32_t redBlue = 0;
+  uint32_t green = 0;
+  for (int k = 0; k < 4; ++k) {
+    const uint32_t colour = palette[(cell >> (4 * k)) & 15];
+    redBlue += colour & 0xFF00FF;
+    green += colour & 0x00FF00;
+  }
+  return ((redBlue >> 2) & 0xFF00FF) | ((green >> 2) & 0x00FF00) | (palette[0] & 0xFF000000);
+}
+
+// Each byte of a and b added, at most 255.
+uint32_t AddSaturated(uint32_t a, uint32_t b) {
+  uint32_t result = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const uint32_t sum = ((a >> shift) & 0xFF) + ((b >> shift) & 0xFF);
+    result |= std::min<uint32_t>(sum, 255) << shift;
+  }
+  return result;
+}
+
+}  // namespace
+
 void BeamPicture::Resolve(const PictureRect& rect, const std::array<uint32_t, 16>& palette,
                           uint32_t* out, int pitch) const {
   for (int y = rect.Y; y < rect.Y + rect.Height; ++y) {
     const uint16_t* line = cells_.data() + static_cast<size_t>(y) * width_;
     uint32_t* target = out + static_cast<size_t>(y - rect.Y) * pitch;
-    for (int x = rect.X; x < rect.X + rect.Width; ++x) {
-      const uint16_t cell = line[x];
-      // Most pixels show one colour in all four samples.
-      if (cell == (cell & 15) * 0x1111) {
-        *target++ = palette[cell & 15];
-        continue;
+    for (int x = rect.X; x < rect.X + rect.Width; ++x) *target++ = MeanColour(line[x], palette);
+  }
+  if (!glow_) return;
+  // An eighth of the light of each pixel around, the colour's own bytes scaled (alpha kept).
+  for (int y = rect.Y; y < rect.Y + rect.Height; ++y) {
+    uint32_t* target = out + static_cast<size_t>(y - rect.Y) * pitch;
+    for (int x = rect.X; x < rect.X + rect.Width; ++x, ++target) {
+      uint32_t bloom = 0;
+      for (int dy = -GlowReach; dy <= GlowReach; ++dy) {
+        const int ny = y + dy;
+        if (ny < 0 || ny >= height_) continue;
+        const uint16_t* line = cells_.data() + static_cast<size_t>(ny) * width_;
+        for (int dx = -GlowReach; dx <= GlowReach; ++dx) {
+          const int nx = x + dx;
+          if ((dx == 0 && dy == 0) || nx < 0 || nx >= width_ || line[nx] == 0) continue;
+          bloom = AddSaturated(bloom, (MeanColour(line[nx], palette) >> 3) & 0x1F1F1F);
+        }
       }
-      uint32_t redBlue = 0;
-      uint32_t green = 0;
-      for (int k = 0; k < 4; ++k) {
-        const uint32_t colour = palette[(cell >> (4 * k)) & 15];
-        redBlue += colour & 0xFF00FF;
-        green += colour & 0x00FF00;
-      }
-      *target++ =
-          ((redBlue >> 2) & 0xFF00FF) | ((green >> 2) & 0x00FF00) | (palette[0] & 0xFF000000);
+      if (bloom != 0) *target = AddSaturated(*target, bloom);
     }
   }
 }

@@ -44,6 +44,12 @@ class BeamPicture {
   // Marks everything changed.
   void MarkAllChanged();
 
+  // A soft glow: each pixel takes a little of the light of the pixels around it, so a change
+  // reaches GlowReach pixels beyond the tiles TakeChanges tells.
+  static constexpr int GlowReach = 1;
+  void SetGlow(bool glow) { glow_ = glow; }
+  bool Glow() const { return glow_; }
+
   // The pixels of `rect` as 0xRRGGBB (the palette's colours of each pixel's samples, mixed) into
   // `out`, `pitch` pixels a row.
   void Resolve(const PictureRect& rect, const std::array<uint32_t, 16>& palette, uint32_t* out,
@@ -88,6 +94,7 @@ class BeamPicture {
   uint8_t colour_ = 0;
   bool xor_ = false;
   std::vector<Span> spans_;
+  bool glow_ = false;
 };
 
 }  // namespace korvanex

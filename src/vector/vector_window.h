@@ -16,7 +16,8 @@ namespace korvanex {
 
 class VectorWindowPicture {
  public:
-  explicit VectorWindowPicture(double beamWidth = DefaultBeamWidth, bool frame = true);
+  explicit VectorWindowPicture(double beamWidth = DefaultBeamWidth, bool frame = true,
+                               bool glow = false);
 
   // The palette maps colour indices to the window's pixel format (a byte a channel).
   void SetPalette(const std::array<uint32_t, 16>& palette) {
@@ -44,6 +45,7 @@ class VectorWindowPicture {
   std::unique_ptr<BeamPicture> picture_;
   double beamWidth_;
   bool frame_;
+  bool glow_;
   bool valid_ = false;
   std::array<uint32_t, 16> palette_{};
   PictureRect place_;

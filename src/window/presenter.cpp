@@ -32,6 +32,7 @@ PresentOptions PresentOptionsFrom(const GameSettings& settings) {
   if (settings.Scaling == "nearest") options.Scaling = Scaling::Nearest;
   options.Vector = settings.Scaling == "vector";
   options.BeamWidth = settings.BeamWidth;
+  options.Glow = settings.Glow == "soft";
   options.Frame = settings.Frame;
   return options;
 }
@@ -66,7 +67,8 @@ std::unique_ptr<Presenter> Presenter::Open(const WindowOptions& windowOptions) {
   if (!presenter) return nullptr;
   // Watching the drawing calls from before the program draws its first.
   if (options.Vector) {
-    presenter->vector_ = std::make_unique<VectorWindowPicture>(options.BeamWidth, options.Frame);
+    presenter->vector_ =
+        std::make_unique<VectorWindowPicture>(options.BeamWidth, options.Frame, options.Glow);
   }
   if (place.Fullscreen) presenter->ToggleFullscreen();
   presenter->Repaint();  // black until the program draws

@@ -21,6 +21,7 @@ struct PresentOptions {
   // text screen scaled sharply).
   bool Vector = false;
   double BeamWidth = DefaultBeamWidth;
+  bool Glow = false;
 };
 
 class Presenter {
