@@ -126,10 +126,26 @@ std::optional<std::string> Assign(const Setting& setting, std::string_view value
       return "one of " + expected;
     }
     std::optional<std::string> operator()(const DecimalSetting& kind) const {
-      double number = 0;
-      const auto [end, error] = std::from_chars(Value.data(), Value.data() + Value.size(), number);
-      if (Value.empty() || error != std::errc{} || end != Value.data() + Value.size() ||
-          !(number >= kind.Lowest && number <= kind.Highest)) {
+      // Digits with at most one point among them, whatever the locale.
+      // The digits as one whole number divided once, so that a value reads back exactly.
+      int64_t digitsValue = 0;
+      double divisor = 1;
+      bool point = false;
+      bool digits = false;
+      bool valid = Value.size() <= 12;
+      for (const char c : Value) {
+        if (c == '.' && !point) {
+          point = true;
+        } else if (c >= '0' && c <= '9') {
+          digits = true;
+          digitsValue = digitsValue * 10 + (c - '0');
+          if (point) divisor *= 10;
+        } else {
+          valid = false;
+        }
+      }
+      const double number = static_cast<double>(digitsValue) / divisor;
+      if (!valid || !digits || !(number >= kind.Lowest && number <= kind.Highest)) {
         std::ostringstream expected;
         expected << "a number from " << kind.Lowest << " to " << kind.Highest;
         return expected.str();

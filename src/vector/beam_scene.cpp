@@ -59,6 +59,13 @@ BeamScene::~BeamScene() {
   SetDrawingObserver(previous_);
 }
 
+void BeamScene::SeedFromScreen() {
+  if (!GraphicsActive()) return;
+  const Framebuffer& screen = Screen();
+  PutImage(0, 0, MakeImage(ScreenWidth, ScreenHeight, {screen.Pixels.begin(), screen.Pixels.end()}),
+           0);
+}
+
 void BeamScene::Feed(BeamPicture* picture) {
   pictures_.push_back(picture);
 }

@@ -26,6 +26,9 @@ class BeamScene : public DrawingObserver {
   BeamScene(const BeamScene&) = delete;
   BeamScene& operator=(const BeamScene&) = delete;
 
+  // The framebuffer as it is now, as an image of its pixels: for watching from the middle of a
+  // run, so that what was drawn before shows (sharply scaled) until it is drawn again.
+  void SeedFromScreen();
   // Each call is drawn into these pictures too (not owned; removed before they go).
   void Feed(BeamPicture* picture);
   void StopFeeding(BeamPicture* picture);

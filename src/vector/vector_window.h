@@ -19,6 +19,8 @@ class VectorWindowPicture {
   explicit VectorWindowPicture(double beamWidth = DefaultBeamWidth, bool frame = true,
                                bool glow = false);
 
+  // Shows what the framebuffer holds now until it is drawn again (watching from mid-run).
+  void SeedFromScreen() { scene_.SeedFromScreen(); }
   // The palette maps colour indices to the window's pixel format (a byte a channel).
   void SetPalette(const std::array<uint32_t, 16>& palette) {
     if (palette != palette_) Invalidate();
