@@ -272,6 +272,9 @@ TEST(VectorDisplay, TheGoldenReplaysShowTheGamesPicture) {
     BeamPicture large(1600, 1200);
     scene.Feed(&single);
     scene.Feed(&large);
+    // The large picture kept as a window keeps it: only the rectangles it says changed drawn.
+    std::vector<uint32_t> window(1600 * 1200, 0);
+    int64_t staleWindowPixels = 0;
     Comparison one, uneven;
     int64_t compared = 0;
     int64_t rebuiltDiffering = 0;
@@ -279,6 +282,14 @@ TEST(VectorDisplay, TheGoldenReplaysShowTheGamesPicture) {
     host.OnWait([&](int64_t tick) {
       if (tick % 23 != 0 || !GraphicsActive() || tick / 23 == compared) return;
       compared = tick / 23;
+      for (const PictureRect& rect : large.TakeChanges()) {
+        large.Resolve(rect, StandardPalette, window.data() + rect.Y * 1600 + rect.X, 1600);
+      }
+      if (compared % 10 == 0) {
+        const RgbImage whole = large.Picture(StandardPalette);
+        for (size_t k = 0; k < window.size(); ++k)
+          staleWindowPixels += whole.Pixels[k] != window[k];
+      }
       Compare(single, one);
       Compare(large, uneven);
       if (compared % 40 == 0) {
@@ -322,6 +333,7 @@ TEST(VectorDisplay, TheGoldenReplaysShowTheGamesPicture) {
                 << " wrong colour " << total.WrongColour << "\n";
     }
     EXPECT_LE(rebuiltDiffering * 1000, rebuiltSamples);
+    EXPECT_EQ(staleWindowPixels, 0) << "pixels changed but not told";
     std::cout << "rebuilt differing " << rebuiltDiffering << " of " << rebuiltSamples << "\n";
   }
 }

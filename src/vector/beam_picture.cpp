@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "pc/graphics.h"
@@ -31,19 +32,6 @@ struct Interval {
     High = std::max(High, high);
   }
 };
-
-// The x for which a * x + c lies within [low, high] (all x when a is 0 and c does).
-Interval Solve(double a, double c, double low, double high) {
-  Interval result;
-  if (std::abs(a) < 1e-12) {
-    if (c >= low && c <= high) result.Join(-1e18, 1e18);
-    return result;
-  }
-  const double p = (low - c) / a;
-  const double q = (high - c) / a;
-  result.Join(std::min(p, q), std::max(p, q));
-  return result;
-}
 
 }  // namespace
 
@@ -126,7 +114,8 @@ BeamPicture::BeamPicture(int width, int height, double beamWidth)
       cells_(static_cast<size_t>(width_) * height_, 0),
       tilesAcross_((width_ + TileSize - 1) / TileSize),
       tilesDown_((height_ + TileSize - 1) / TileSize),
-      changed_(static_cast<size_t>(tilesAcross_) * tilesDown_, 1) {
+      changed_(static_cast<size_t>(tilesAcross_) * tilesDown_) {
+  MarkAllChanged();
   // The beam's width in display pixels is its radius in samples; at least one display pixel, and
   // never reaching beyond BeamReach game pixels.
   const double displayWidth = std::max(1.0, beamWidth * height_ / 1080.0);
@@ -141,13 +130,35 @@ void BeamPicture::Clear() {
 }
 
 void BeamPicture::MarkAllChanged() {
-  std::fill(changed_.begin(), changed_.end(), 1);
+  for (int row = 0; row < tilesDown_; ++row) {
+    for (int tile = 0; tile < tilesAcross_; ++tile) {
+      const int x = tile * TileSize;
+      const int y = row * TileSize;
+      changed_[static_cast<size_t>(row) * tilesAcross_ + tile] = {
+          static_cast<int16_t>(x), static_cast<int16_t>(std::min(x + TileSize, width_) - 1),
+          static_cast<int16_t>(y), static_cast<int16_t>(std::min(y + TileSize, height_) - 1)};
+    }
+  }
 }
 
 void BeamPicture::MarkChanged(int row, int from, int to) {
-  const int tileRow = (row >> 1) / TileSize;
-  uint8_t* flags = changed_.data() + static_cast<size_t>(tileRow) * tilesAcross_;
-  for (int tile = (from >> 1) / TileSize; tile <= (to >> 1) / TileSize; ++tile) flags[tile] = 1;
+  const int y = row >> 1;
+  const int left = from >> 1;
+  const int right = to >> 1;
+  ChangedBox* boxes = changed_.data() + static_cast<size_t>(y / TileSize) * tilesAcross_;
+  for (int tile = left / TileSize; tile <= right / TileSize; ++tile) {
+    ChangedBox& box = boxes[tile];
+    const auto first = static_cast<int16_t>(std::max(left, tile * TileSize));
+    const auto last = static_cast<int16_t>(std::min(right, tile * TileSize + TileSize - 1));
+    if (!box.Any()) {
+      box = {first, last, static_cast<int16_t>(y), static_cast<int16_t>(y)};
+      continue;
+    }
+    box.Left = std::min(box.Left, first);
+    box.Right = std::max(box.Right, last);
+    box.Top = std::min<int16_t>(box.Top, static_cast<int16_t>(y));
+    box.Bottom = std::max<int16_t>(box.Bottom, static_cast<int16_t>(y));
+  }
 }
 
 void BeamPicture::FillSamples(int row, int from, int to) {
@@ -155,16 +166,26 @@ void BeamPicture::FillSamples(int row, int from, int to) {
   MarkChanged(row, from, to);
   uint16_t* line = cells_.data() + static_cast<size_t>(row >> 1) * width_;
   const int shiftBase = (row & 1) * 8;
-  const auto colour = static_cast<uint16_t>(colour_);
-  if (xor_) {
-    for (int i = from; i <= to; ++i) line[i >> 1] ^= colour << (shiftBase + (i & 1) * 4);
-    return;
-  }
-  for (int i = from; i <= to; ++i) {
+  // Whole pixels two samples at a time, the odd samples at either end one at a time.
+  const auto single = [&](int i) {
     const int shift = shiftBase + (i & 1) * 4;
     uint16_t& cell = line[i >> 1];
-    cell = static_cast<uint16_t>((cell & ~(0xF << shift)) | (colour << shift));
+    cell = xor_ ? static_cast<uint16_t>(cell ^ (colour_ << shift))
+                : static_cast<uint16_t>((cell & ~(0xF << shift)) | (colour_ << shift));
+  };
+  int i = from;
+  if (i & 1) single(i++);
+  const int pairsEnd = (to + 1) & ~1;  // the first sample after the last whole pixel
+  const auto both = static_cast<uint16_t>((colour_ * 0x11) << shiftBase);
+  const auto keep = static_cast<uint16_t>(~(0xFF << shiftBase));
+  uint16_t* cell = line + (i >> 1);
+  uint16_t* const end = line + (pairsEnd >> 1);
+  if (xor_) {
+    for (; cell < end; ++cell) *cell ^= both;
+  } else {
+    for (; cell < end; ++cell) *cell = static_cast<uint16_t>((*cell & keep) | both);
   }
+  if (pairsEnd <= to) single(to);
 }
 
 void BeamPicture::AddSpan(int row, double from, double to) {
@@ -185,9 +206,13 @@ void BeamPicture::Capsule(double x1, double y1, double x2, double y2, double rad
       std::min<double>(2 * height_ - 1, std::floor(std::max(y1, y2) + radius - 0.5)));
   const double dx = x2 - x1;
   const double dy = y2 - y1;
-  const double length = std::hypot(dx, dy);
+  const double length = std::sqrt(dx * dx + dy * dy);
   const double ux = length > 1e-9 ? dx / length : 0;
   const double uy = length > 1e-9 ? dy / length : 0;
+  const bool alongRows = std::abs(uy) < 1e-12;  // across the beam is along a column
+  const bool alongColumns = std::abs(ux) < 1e-12;
+  const double inverseUx = alongColumns ? 0 : 1 / ux;
+  const double inverseUy = alongRows ? 0 : 1 / uy;
   for (int row = firstRow; row <= lastRow; ++row) {
     const double y = row + 0.5;
     Interval span;
@@ -199,12 +224,29 @@ void BeamPicture::Capsule(double x1, double y1, double x2, double y2, double rad
       }
     }
     if (length > 1e-9) {
-      // Across the beam within the radius, along it between the ends.
-      const Interval across = Solve(-uy, ux * (y - y1), -radius, radius);
-      const Interval along = Solve(ux, uy * (y - y1), 0, length);
-      const double low = std::max(across.Low, along.Low);
-      const double high = std::min(across.High, along.High);
-      if (!across.Empty() && !along.Empty() && low <= high) span.Join(x1 + low, x1 + high);
+      // Across the beam within the radius, and along it between the ends: x - x1 in both.
+      double low = -1e18;
+      double high = 1e18;
+      bool inside = true;
+      const double offAcross = ux * (y - y1);
+      if (alongRows) {
+        inside = std::abs(offAcross) <= radius;
+      } else {
+        const double p = (offAcross - radius) * inverseUy;
+        const double q = (offAcross + radius) * inverseUy;
+        low = std::min(p, q);
+        high = std::max(p, q);
+      }
+      const double offAlong = uy * (y - y1);
+      if (alongColumns) {
+        inside = inside && offAlong >= 0 && offAlong <= length;
+      } else {
+        const double p = -offAlong * inverseUx;
+        const double q = (length - offAlong) * inverseUx;
+        low = std::max(low, std::min(p, q));
+        high = std::min(high, std::max(p, q));
+      }
+      if (inside && low <= high) span.Join(x1 + low, x1 + high);
     }
     if (!span.Empty()) AddSpan(row, span.Low, span.High);
   }
@@ -464,17 +506,30 @@ void BeamPicture::Draw(const BeamOp& op) {
 
 std::vector<PictureRect> BeamPicture::TakeChanges() {
   std::vector<PictureRect> rects;
+  const auto area = [](const ChangedBox& box) {
+    return int64_t{box.Right - box.Left + 1} * (box.Bottom - box.Top + 1);
+  };
   for (int row = 0; row < tilesDown_; ++row) {
-    uint8_t* flags = changed_.data() + static_cast<size_t>(row) * tilesAcross_;
+    ChangedBox* boxes = changed_.data() + static_cast<size_t>(row) * tilesAcross_;
     for (int tile = 0; tile < tilesAcross_; ++tile) {
-      if (!flags[tile]) continue;
-      int end = tile;
-      while (end < tilesAcross_ && flags[end]) flags[end++] = 0;
-      const int x = tile * TileSize;
-      const int y = row * TileSize;
-      rects.push_back(
-          {x, y, std::min(end * TileSize, width_) - x, std::min(y + TileSize, height_) - y});
-      tile = end;
+      if (!boxes[tile].Any()) continue;
+      // A tile joins the one before when it goes on from its edge and their union is not much
+      // larger than the two boxes.
+      ChangedBox merged = boxes[tile];
+      int64_t covered = area(merged);
+      boxes[tile] = {};
+      while (tile + 1 < tilesAcross_ && boxes[tile + 1].Any() &&
+             boxes[tile + 1].Left == merged.Right + 1) {
+        const ChangedBox& next = boxes[tile + 1];
+        const ChangedBox joined{merged.Left, next.Right, std::min(merged.Top, next.Top),
+                                std::max(merged.Bottom, next.Bottom)};
+        if (2 * area(joined) > 3 * (covered + area(next))) break;
+        covered += area(next);
+        merged = joined;
+        boxes[++tile] = {};
+      }
+      rects.push_back({merged.Left, merged.Top, merged.Right - merged.Left + 1,
+                       merged.Bottom - merged.Top + 1});
     }
   }
   return rects;
@@ -513,7 +568,20 @@ void BeamPicture::Resolve(const PictureRect& rect, const std::array<uint32_t, 16
   for (int y = rect.Y; y < rect.Y + rect.Height; ++y) {
     const uint16_t* line = cells_.data() + static_cast<size_t>(y) * width_;
     uint32_t* target = out + static_cast<size_t>(y - rect.Y) * pitch;
-    for (int x = rect.X; x < rect.X + rect.Width; ++x) *target++ = MeanColour(line[x], palette);
+    int x = rect.X;
+    const int end = rect.X + rect.Width;
+    // Mostly dark: four pixels of black samples at once.
+    for (; x + 4 <= end; x += 4) {
+      uint64_t four = 0;
+      std::memcpy(&four, line + x, sizeof four);
+      if (four == 0) {
+        target[0] = target[1] = target[2] = target[3] = palette[0];
+      } else {
+        for (int k = 0; k < 4; ++k) target[k] = MeanColour(line[x + k], palette);
+      }
+      target += 4;
+    }
+    for (; x < end; ++x) *target++ = MeanColour(line[x], palette);
   }
   if (!glow_) return;
   // An eighth of the light of each pixel around, the colour's own bytes scaled (alpha kept).

@@ -19,7 +19,8 @@ inline constexpr double DefaultBeamWidth = 1.5;
 
 class BeamPicture {
  public:
-  // Tiles of this many display pixels tell what changed since the last TakeChanges.
+  // Tiles of this many display pixels keep the box of their pixels changed since the last
+  // TakeChanges.
   static constexpr int TileSize = 32;
 
   // A width x height picture (the 4:3 place in a window), beams beamWidth pixels of a 1080-line
@@ -89,7 +90,12 @@ class BeamPicture {
   std::vector<uint16_t> cells_;
   int tilesAcross_;
   int tilesDown_;
-  std::vector<uint8_t> changed_;  // a tile's flag
+  // A tile's changed pixels: columns Left..Right, rows Top..Bottom (Left > Right: none).
+  struct ChangedBox {
+    int16_t Left = 1, Right = 0, Top = 0, Bottom = 0;
+    bool Any() const { return Left <= Right; }
+  };
+  std::vector<ChangedBox> changed_;
   // The figure being drawn.
   uint8_t colour_ = 0;
   bool xor_ = false;
