@@ -346,6 +346,22 @@ void BeamPicture::Text(const BeamOp& op) {
   }
 }
 
+BeamPicture::SampleRect BeamPicture::SamplesOf(const GameBox& box) const {
+  SampleRect samples;
+  samples.Game = {std::max(box.Left, 0), std::max(box.Top, 0), std::min(box.Right, ScreenWidth - 1),
+                  std::min(box.Bottom, ScreenHeight - 1)};
+  if (samples.Game.Empty()) return samples;
+  // A sample belongs to the game pixel its centre lies in.
+  auto first = [](int pixel, double scale) {
+    return std::max(0, static_cast<int>(std::ceil(pixel * scale - 0.5)));
+  };
+  samples.FirstColumn = first(samples.Game.Left, scaleX_);
+  samples.EndColumn = std::min(2 * width_, first(samples.Game.Right + 1, scaleX_));
+  samples.FirstRow = first(samples.Game.Top, scaleY_);
+  samples.EndRow = std::min(2 * height_, first(samples.Game.Bottom + 1, scaleY_));
+  return samples;
+}
+
 void BeamPicture::Image(const BeamOp& op) {
   if (!op.Image || op.Image->size() < ImageHeaderSize) return;
   const std::vector<uint8_t>& image = *op.Image;
@@ -353,24 +369,16 @@ void BeamPicture::Image(const BeamOp& op) {
   const int height = image[2] | (image[3] << 8);
   if (image.size() < ImageHeaderSize + static_cast<size_t>(width) * height) return;
   // Each image pixel fills the samples whose centres lie in its game pixel, sharply.
-  const GameBox box = BoxOf(op);
-  const int left = std::max(box.Left, 0);
-  const int right = std::min(box.Right, ScreenWidth - 1);
-  const int top = std::max(box.Top, 0);
-  const int bottom = std::min(box.Bottom, ScreenHeight - 1);
-  if (left > right || top > bottom) return;
-  const int firstRow = static_cast<int>(std::ceil(top * scaleY_ - 0.5));
-  const int endRow =
-      std::min(2 * height_, static_cast<int>(std::ceil((bottom + 1) * scaleY_ - 0.5)));
-  const int firstColumn = static_cast<int>(std::ceil(left * scaleX_ - 0.5));
-  const int endColumn =
-      std::min(2 * width_, static_cast<int>(std::ceil((right + 1) * scaleX_ - 0.5)));
-  for (int row = std::max(firstRow, 0); row < endRow; ++row) {
-    const int gy = std::clamp(static_cast<int>((row + 0.5) / scaleY_), top, bottom);
+  const SampleRect samples = SamplesOf(BoxOf(op));
+  const GameBox& game = samples.Game;
+  for (int row = samples.FirstRow; row < samples.EndRow; ++row) {
+    const int gy = std::clamp(static_cast<int>((row + 0.5) / scaleY_), game.Top, game.Bottom);
     uint16_t* line = cells_.data() + static_cast<size_t>(row >> 1) * width_;
-    if (endColumn > firstColumn) MarkChanged(row, std::max(firstColumn, 0), endColumn - 1);
-    for (int column = std::max(firstColumn, 0); column < endColumn; ++column) {
-      const int gx = std::clamp(static_cast<int>((column + 0.5) / scaleX_), left, right);
+    if (samples.EndColumn > samples.FirstColumn) {
+      MarkChanged(row, samples.FirstColumn, samples.EndColumn - 1);
+    }
+    for (int column = samples.FirstColumn; column < samples.EndColumn; ++column) {
+      const int gx = std::clamp(static_cast<int>((column + 0.5) / scaleX_), game.Left, game.Right);
       const uint8_t source =
           image[ImageHeaderSize + static_cast<size_t>(gy - op.Y1) * width + (gx - op.X1)] & 15;
       const int shift = (row & 1) * 8 + (column & 1) * 4;
@@ -442,20 +450,9 @@ void BeamPicture::Draw(const BeamOp& op) {
       break;
     }
     case BeamOp::Kind::Bar: {
-      const GameBox box = BoxOf(op);
-      const int left = std::max(box.Left, 0);
-      const int right = std::min(box.Right, ScreenWidth - 1);
-      const int top = std::max(box.Top, 0);
-      const int bottom = std::min(box.Bottom, ScreenHeight - 1);
-      if (left > right || top > bottom) break;
-      const int firstColumn = static_cast<int>(std::ceil(left * scaleX_ - 0.5));
-      const int lastColumn =
-          std::min(2 * width_, static_cast<int>(std::ceil((right + 1) * scaleX_ - 0.5))) - 1;
-      const int firstRow = static_cast<int>(std::ceil(top * scaleY_ - 0.5));
-      const int lastRow =
-          std::min(2 * height_, static_cast<int>(std::ceil((bottom + 1) * scaleY_ - 0.5))) - 1;
-      for (int row = std::max(firstRow, 0); row <= lastRow; ++row) {
-        FillSamples(row, std::max(firstColumn, 0), lastColumn);
+      const SampleRect samples = SamplesOf(BoxOf(op));
+      for (int row = samples.FirstRow; row < samples.EndRow; ++row) {
+        FillSamples(row, samples.FirstColumn, samples.EndColumn - 1);
       }
       break;
     }

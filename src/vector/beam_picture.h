@@ -73,6 +73,12 @@ class BeamPicture {
   void Text(const BeamOp& op);
   void Image(const BeamOp& op);
   void FillSamples(int row, int from, int to);
+  // The samples of a game box's on-screen part: columns and rows from First to before End.
+  struct SampleRect {
+    GameBox Game;
+    int FirstColumn = 0, EndColumn = 0, FirstRow = 0, EndRow = 0;
+  };
+  SampleRect SamplesOf(const GameBox& box) const;
   void Begin(const BeamOp& op);
   void Finish();
   void MarkChanged(int row, int from, int to);
