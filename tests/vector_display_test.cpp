@@ -174,6 +174,35 @@ TEST(BeamScene, SeesEveryCallAndDrawsItAgainAtANewSize) {
   ResetGraphics();
 }
 
+// The runner writes the vector picture at the size asked for, the 4:3 place letterboxed in it, and
+// the game's own picture stays what it is without it.
+TEST(VectorDisplay, TheRunnerWritesThePictureAtTheSizeAskedFor) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "korvanex-vector";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "keys.txt") << "20 press space\n";
+  const std::string runner = std::string(KORVANEX_HEADLESS_BINARY) + " --script " +
+                             (folder / "keys.txt").string() + " --until-tick 80";
+  const std::string dumps = " --screen-dump 70:" + (folder / "plain.bin").string();
+  ASSERT_EQ(std::system((runner + dumps + " > /dev/null 2>&1").c_str()) >> 8, 3);
+  const std::string vectorDumps = " --screen-dump 70:" + (folder / "vector.bin").string() +
+                                  " --vector-shot 70:1000x600:" + (folder / "wide.png").string();
+  ASSERT_EQ(std::system((runner + vectorDumps + " > /dev/null 2>&1").c_str()) >> 8, 3);
+  auto bytes = [&](const char* name) {
+    std::ifstream in(folder / name, std::ios::binary);
+    return std::vector<uint8_t>{std::istreambuf_iterator<char>(in), {}};
+  };
+  EXPECT_EQ(bytes("vector.bin"), bytes("plain.bin"));
+  const std::vector<uint8_t> png = bytes("wide.png");
+  ASSERT_GT(png.size(), 24u);
+  const auto at = [&](size_t k) {
+    return (uint32_t{png[k]} << 24) | (png[k + 1] << 16) | (png[k + 2] << 8) | png[k + 3];
+  };
+  EXPECT_EQ(at(16), 1000u);
+  EXPECT_EQ(at(20), 600u);
+  std::filesystem::remove_all(folder);
+}
+
 // What the golden replays show, checked against the game's own picture.
 struct Comparison {
   int64_t Lit = 0;          // lit game pixels
