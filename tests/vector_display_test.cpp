@@ -203,6 +203,39 @@ TEST(VectorDisplay, TheRunnerWritesThePictureAtTheSizeAskedFor) {
   std::filesystem::remove_all(folder);
 }
 
+// An image saved from the screen and put back where it came from brings back the beams it showed
+// there, whatever was drawn over them meanwhile; another image is drawn as its pixels.
+TEST(BeamScene, APutBackImageBringsBackItsBeams) {
+  ResetGraphics();
+  InitGraph(9, 2, "");
+  BeamPicture live(1280, 960);
+  {
+    BeamScene scene;
+    scene.Feed(&live);
+    SetColor(14);
+    Line(100, 280, 500, 370);
+    Circle(300, 320, 40);
+    SetColor(11);
+    OutTextXY(250, 310, "Korvanex");
+    std::vector<uint8_t> saved;
+    GetImage(200, 300, 430, 350, saved);
+    const std::vector<uint16_t> before = Cells(live);
+    SetWriteMode(1);
+    SetColor(9);
+    OutTextXY(260, 307, "\xAB&\xAB&");
+    SetWriteMode(0);
+    PutImage(200, 300, MakeImage(231, 51, std::vector<uint8_t>(231 * 51, 5)), 0);
+    EXPECT_EQ(live.Sample(600, 640, 0, 0), 5);
+    PutImage(200, 300, saved, 0);
+    EXPECT_EQ(Cells(live), before);
+    BeamPicture fresh(1280, 960);
+    scene.DrawInto(fresh);
+    EXPECT_EQ(Cells(fresh), before);
+    scene.StopFeeding(&live);
+  }
+  ResetGraphics();
+}
+
 // What the golden replays show, checked against the game's own picture.
 struct Comparison {
   int64_t Lit = 0;          // lit game pixels

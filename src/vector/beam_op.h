@@ -25,13 +25,18 @@ struct BeamOp {
   int MultX = 3, DivX = 3, MultY = 3, DivY = 3;       // the text's size
   std::shared_ptr<const std::vector<uint8_t>> Image;  // in the saved-image format
   int ImageOp = 0;
+  // Drawn only within these game pixels (a saved image's beams put back into its rectangle).
+  bool Clipped = false;
+  int ClipLeft = 0, ClipTop = 0, ClipRight = 0, ClipBottom = 0;
 
   // The same figure in the same place (colour, mode and pattern aside).
   bool SameFigure(const BeamOp& other) const {
     return What == other.What && X1 == other.X1 && Y1 == other.Y1 && X2 == other.X2 &&
            Y2 == other.Y2 && Start == other.Start && Points == other.Points && Text == other.Text &&
            MultX == other.MultX && DivX == other.DivX && MultY == other.MultY &&
-           DivY == other.DivY && Image == other.Image && ImageOp == other.ImageOp;
+           DivY == other.DivY && Image == other.Image && ImageOp == other.ImageOp &&
+           Clipped == other.Clipped && ClipLeft == other.ClipLeft && ClipTop == other.ClipTop &&
+           ClipRight == other.ClipRight && ClipBottom == other.ClipBottom;
   }
 };
 

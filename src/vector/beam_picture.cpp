@@ -35,7 +35,9 @@ struct Interval {
 
 }  // namespace
 
-GameBox BoxOf(const BeamOp& op) {
+namespace {
+
+GameBox BoxOfFigure(const BeamOp& op) {
   auto clampX = [](int64_t v) {
     return static_cast<int>(std::clamp<int64_t>(v, -BeamReach - 1, ScreenWidth + BeamReach));
   };
@@ -104,6 +106,17 @@ GameBox BoxOf(const BeamOp& op) {
     }
   }
   return {};
+}
+
+}  // namespace
+
+GameBox BoxOf(const BeamOp& op) {
+  GameBox box = BoxOfFigure(op);
+  if (op.Clipped) {
+    box = {std::max(box.Left, op.ClipLeft), std::max(box.Top, op.ClipTop),
+           std::min(box.Right, op.ClipRight), std::min(box.Bottom, op.ClipBottom)};
+  }
+  return box;
 }
 
 BeamPicture::BeamPicture(int width, int height, double beamWidth)
@@ -189,8 +202,10 @@ void BeamPicture::FillSamples(int row, int from, int to) {
 }
 
 void BeamPicture::AddSpan(int row, double from, double to) {
-  const int last = 2 * width_ - 1;
-  const int first = static_cast<int>(std::max(0.0, std::ceil(std::max(from, -1.0) - 0.5)));
+  if (row < clip_.FirstRow || row >= clip_.EndRow) return;
+  const int last = clip_.EndColumn - 1;
+  const int first =
+      std::max(clip_.FirstColumn, static_cast<int>(std::ceil(std::max(from, -1.0) - 0.5)));
   const int end = static_cast<int>(std::min<double>(last, std::floor(std::min(to, 1e9) - 0.5)));
   if (first > end) return;
   if (xor_) {
@@ -407,6 +422,8 @@ void BeamPicture::Image(const BeamOp& op) {
 }
 
 void BeamPicture::Begin(const BeamOp& op) {
+  clip_ = op.Clipped ? SamplesOf({op.ClipLeft, op.ClipTop, op.ClipRight, op.ClipBottom})
+                     : SampleRect{{}, 0, 2 * width_, 0, 2 * height_};
   colour_ = op.Colour & 15;
   xor_ = op.Xor;
   spans_.clear();

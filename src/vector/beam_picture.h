@@ -106,6 +106,7 @@ class BeamPicture {
   uint8_t colour_ = 0;
   bool xor_ = false;
   std::vector<Span> spans_;
+  SampleRect clip_;  // the samples the figure may set
   bool glow_ = false;
 };
 

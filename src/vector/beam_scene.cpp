@@ -18,7 +18,8 @@ uint64_t Mix(uint64_t hash, uint64_t value) {
 uint64_t FigureHash(const BeamOp& op) {
   uint64_t hash = static_cast<uint64_t>(op.What) + 1;
   for (const int v :
-       {op.X1, op.Y1, op.X2, op.Y2, op.Start, op.MultX, op.DivX, op.MultY, op.DivY, op.ImageOp}) {
+       {op.X1, op.Y1, op.X2, op.Y2, op.Start, op.MultX, op.DivX, op.MultY, op.DivY, op.ImageOp,
+        op.Clipped ? 1 : 0, op.ClipLeft, op.ClipTop, op.ClipRight, op.ClipBottom}) {
     hash = Mix(hash, static_cast<uint32_t>(v));
   }
   for (const Point& p : op.Points)
@@ -136,6 +137,7 @@ void BeamScene::Sweep() {
 
 void BeamScene::Cleared() {
   for (BeamPicture* picture : pictures_) picture->Clear();
+  saved_.clear();
   kept_.clear();
   lastOfFigure_.clear();
   sinceSweep_ = 0;
@@ -204,6 +206,27 @@ void BeamScene::Text(int64_t left, int64_t top, std::string_view cp437, const Dr
 }
 
 void BeamScene::PutImage(int x, int y, const std::vector<uint8_t>& image, int imageOp) {
+  // An image saved from the screen and put back where it came from: the beams it showed, drawn
+  // again within its rectangle.
+  for (auto it = saved_.begin(); imageOp == 0 && it != saved_.end(); ++it) {
+    if (it->X != x || it->Y != y || it->Pixels != image) continue;
+    const Saved saved = std::move(*it);
+    saved_.erase(it);
+    const int width = image[0] | (image[1] << 8);
+    const int height = image[2] | (image[3] << 8);
+    BeamOp clear;
+    clear.What = BeamOp::Kind::Bar;
+    clear.Colour = 0;
+    clear.X1 = x, clear.Y1 = y, clear.X2 = x + width - 1, clear.Y2 = y + height - 1;
+    Add(clear);
+    for (BeamOp op : saved.Ops) {
+      op.Clipped = true;
+      op.ClipLeft = clear.X1, op.ClipTop = clear.Y1, op.ClipRight = clear.X2;
+      op.ClipBottom = clear.Y2;
+      Add(std::move(op));
+    }
+    return;
+  }
   BeamOp op;
   op.What = BeamOp::Kind::Image;
   op.X1 = x, op.Y1 = y;
@@ -212,6 +235,17 @@ void BeamScene::PutImage(int x, int y, const std::vector<uint8_t>& image, int im
   Add(std::move(op));
 }
 
-void BeamScene::GotImage(int, int, const std::vector<uint8_t>&) {}
+void BeamScene::GotImage(int x, int y, const std::vector<uint8_t>& image) {
+  if (image.size() < ImageHeaderSize) return;
+  const int width = image[0] | (image[1] << 8);
+  const int height = image[2] | (image[3] << 8);
+  const GameBox rect{x, y, x + width - 1, y + height - 1};
+  Saved saved{x, y, image, {}};
+  for (const Kept& kept : kept_) {
+    if (kept.Box.Meets(rect)) saved.Ops.push_back(kept.Op);
+  }
+  saved_.push_back(std::move(saved));
+  if (saved_.size() > MostSaved) saved_.erase(saved_.begin());
+}
 
 }  // namespace korvanex

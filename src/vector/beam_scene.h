@@ -56,6 +56,15 @@ class BeamScene : public DrawingObserver {
     uint64_t Figure = 0;  // hash of the figure and its place
   };
   using KeptList = std::list<Kept>;
+  // An image GetImage saved, with the kept calls that lit its rectangle then.
+  struct Saved {
+    int X = 0;
+    int Y = 0;
+    std::vector<uint8_t> Pixels;
+    std::vector<BeamOp> Ops;
+  };
+  // Saved images waiting to be put back; the oldest is forgotten beyond this many.
+  static constexpr size_t MostSaved = 4;
 
   void Add(BeamOp op);
   void Forget(KeptList::iterator it);
@@ -68,6 +77,7 @@ class BeamScene : public DrawingObserver {
   // The last copied figure of each hash: copying the same figure again covers all of it.
   std::unordered_map<uint64_t, KeptList::iterator> lastOfFigure_;
   int sinceSweep_ = 0;
+  std::vector<Saved> saved_;
 };
 
 }  // namespace korvanex
