@@ -35,6 +35,7 @@ struct VectorShot {
 struct RunnerOptions {
   bool Help = false;
   std::string HelpText;
+  bool Version = false;  // print "korvanex-headless VERSION" and end
   uint32_t Seed = 1;
   std::optional<std::filesystem::path> Script;
   std::optional<int64_t> UntilTick;
