@@ -7,7 +7,8 @@
 # Several binaries are measured in turn in the same run, for before/after comparisons; the source
 # tree (default: this one) gives the audio output the latency probe is built against.
 # KORVANEX_BENCH_RUNS (default 3) runs of KORVANEX_BENCH_SECONDS (default 10) a figure; each figure
-# is printed as min / median / max over the runs.
+# is printed as min / median / max over the runs. KORVANEX_BENCH_ARGS are given to every binary
+# (KORVANEX_BENCH_ARGS="--scaling vector" measures the vector display).
 set -uo pipefail
 
 cd "$(dirname "$0")/.."
@@ -78,7 +79,8 @@ start_game() {
   local audio=(SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null)
   [[ -n $pulse_pid ]] && audio=(SDL_AUDIODRIVER=pulseaudio)
   env HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share" \
-    XDG_CONFIG_HOME="$work/home/.config" "${audio[@]}" "$binary" "$@" >/dev/null 2>&1 &
+    XDG_CONFIG_HOME="$work/home/.config" "${audio[@]}" "$binary" ${KORVANEX_BENCH_ARGS:-} "$@" \
+    >/dev/null 2>&1 &
   game_pid=$!
 }
 stop_game() {
@@ -290,7 +292,7 @@ spread() {
 audio="SDL's disk audio"
 [[ -n $pulse_pid ]] && audio="PulseAudio $(pulseaudio --version | awk '{print $2}'), null sink"
 echo "window benchmark: Xvfb 1600x1200 (window 1280x960), 1920x1080 and 3840x2160 fullscreen$(command -v openbox >/dev/null && echo ' (openbox)'); $audio"
-echo "each figure min / median / max over $runs runs of $seconds s"
+echo "each figure min / median / max over $runs runs of $seconds s${KORVANEX_BENCH_ARGS:+; korvanex $KORVANEX_BENCH_ARGS}"
 for i in "${!binaries[@]}"; do
   f="$work/figures.$i"
   echo "${binaries[$i]}:"
@@ -299,10 +301,10 @@ for i in "${!binaries[@]}"; do
   echo "  CPU waiting on the title, game (%):       $(spread "$f.title") (goal <= 1 with server)"
   echo "  the same fullscreen at 1920x1080 (%):     $(spread "$f.title_1080") (goal <= 1 with server; size $(tail -n 1 "$f.size_1080" 2>/dev/null))"
   echo "  CPU playing level 30 at 2x, game (%):     $(spread "$f.play") (goal <= 3)"
-  echo "  the same fullscreen at 1920x1080 (%):     $(spread "$f.play_1080") (goal <= 3)"
+  echo "  the same fullscreen at 1920x1080 (%):     $(spread "$f.play_1080") (goal <= 3; vector <= 2.5)"
   echo "  the same fullscreen at 3840x2160 (%):     $(spread "$f.play_4k") (goal <= 3; size $(tail -n 1 "$f.size_4k" 2>/dev/null))"
   echo "  X server CPU playing at 2x / 1080 / 4K:   $(spread "$f.play_x") | $(spread "$f.play_1080_x") | $(spread "$f.play_4k_x")"
-  echo "  memory at 2x / 1080 / 4K (RSS, MB):       $(spread "$f.rss_2x") | $(spread "$f.rss_1080") | $(spread "$f.rss_4k") (goal 4K <= 40)"
+  echo "  memory at 2x / 1080 / 4K (RSS, MB):       $(spread "$f.rss_2x") | $(spread "$f.rss_1080") | $(spread "$f.rss_4k") (goal 4K <= 40; vector <= 60)"
   if [[ -n $pulse_pid ]]; then
     echo "  sound server CPU, intro (%):              $(spread "$f.intro_server")"
     echo "  sound server CPU, title (%):              $(spread "$f.title_server") | 1080: $(spread "$f.title_1080_server") (goal game + server <= 1)"

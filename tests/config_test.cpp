@@ -86,6 +86,15 @@ INSTANTIATE_TEST_SUITE_P(
                  }),
                  ""},
         LineCase{"BadScaling", "scaling = blurry\n", {}, "one of sharp, integer, nearest"},
+        LineCase{"VectorBeams", "scaling = vector\nbeam_width = 2.25\nglow = soft\n",
+                 With([](GameSettings& s) {
+                   s.Scaling = "vector";
+                   s.BeamWidth = 2.25;
+                   s.Glow = "soft";
+                 }),
+                 ""},
+        LineCase{"BadBeamWidth", "beam_width = 9\n", {}, "a number from 0.5 to 4"},
+        LineCase{"BadGlow", "glow = bright\n", {}, "one of no, soft"},
         LineCase{"KeyRepeatAndFocusPause", "key_repeat = 250, 30\npause_on_focus_loss = no\n",
                  With([](GameSettings& s) {
                    s.KeyRepeat = {250, 3000};
@@ -123,6 +132,8 @@ TEST(ConfigText, ReadsBackAsTheSameSettings) {
   settings.Mute = true;
   settings.Scaling = "nearest";
   settings.Frame = false;
+  settings.BeamWidth = 0.75;
+  settings.Glow = "soft";
   settings.KeyRepeat = {1000, 205};
   settings.PauseOnFocusLoss = false;
   std::ostringstream problems;

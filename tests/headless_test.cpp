@@ -448,6 +448,8 @@ TEST_F(RunnerBinaryTest, BadInputRunsNothingAndWritesNothing) {
       {"--script big.txt", "big.txt': larger than 16 MB"},
       {"--script long.txt", "long.txt:2: the line is longer than 4096 bytes"},
       {"--script good.txt --shot 5:folder", "folder': it is a folder"},
+      {"--script good.txt --vector-shot 5:800x600:folder", "folder': it is a folder"},
+      {"--vector-shot 5:800x600", "--vector-shot"},
       {"--script good.txt --state-at 5:socket", "socket': neither"},
   };
   for (const Case& c : cases) {

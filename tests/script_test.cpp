@@ -187,6 +187,12 @@ TEST(RunnerOptionsTest, ReadsEveryOption) {
   EXPECT_EQ(options.Date.Day, 29);
   EXPECT_EQ(options.Store, std::filesystem::path("g.dat"));
   EXPECT_EQ(options.OutputFiles().size(), 6u);
+  const RunnerOptions vector = Parse({"--vector-shot", "7:3840x2160:v.png"});
+  ASSERT_EQ(vector.VectorShots.size(), 1u);
+  EXPECT_EQ(vector.VectorShots[0].Tick, 7);
+  EXPECT_EQ(vector.VectorShots[0].Width, 3840);
+  EXPECT_EQ(vector.VectorShots[0].Height, 2160);
+  EXPECT_EQ(vector.OutputFiles(), std::vector<std::filesystem::path>{"v.png"});
 }
 
 TEST(RunnerOptionsTest, DefaultsWithoutOptions) {
@@ -208,6 +214,12 @@ TEST(RunnerOptionsTest, BadOptionsAreRefused) {
       {"--shot", "a.png"},
       {"--shot", "12:"},
       {"--shot", "x:a.png"},
+      {"--vector-shot", "5:a.png"},
+      {"--vector-shot", "5:1920x1080:"},
+      {"--vector-shot", "5:3x3:a.png"},
+      {"--vector-shot", "5:20000x1080:a.png"},
+      {"--vector-shot", "5:1920X1080:a.png"},
+      {"--vector-shot", "-5:1920x1080:a.png"},
       {"--time", "24:00:00"},
       {"--time", "12:60:00"},
       {"--time", "1:00:00"},

@@ -96,7 +96,8 @@ CalendarDate ParseDate(std::string_view text) {
 }
 
 // The options that may be given more than once: the outputs taken at a tick.
-constexpr std::string_view RepeatableOptions[] = {"shot", "screen-dump", "text-at", "state-at"};
+constexpr std::string_view RepeatableOptions[] = {"shot", "screen-dump", "text-at", "state-at",
+                                                  "vector-shot"};
 
 // Every other option counts once; a second value would silently replace the first.
 void RejectRepeatedOptions(const cxxopts::ParseResult& result) {
@@ -121,6 +122,29 @@ std::vector<TimedOutput> TimedOutputs(const cxxopts::ParseResult& result, const 
     outputs.push_back(ParseTimedOutput(name, value));
   }
   return outputs;
+}
+
+// TICK:WIDTHxHEIGHT:FILE, the size at least 4 x 3 and at most 16384 on either side.
+VectorShot ParseVectorShot(std::string_view text) {
+  const std::string_view expected = "TICK:WIDTHxHEIGHT:FILE with sizes from 4x3 to 16384x16384";
+  const size_t first = text.find(':');
+  const size_t second = first == std::string_view::npos ? first : text.find(':', first + 1);
+  if (second == std::string_view::npos || second + 1 == text.size()) {
+    throw Bad("vector-shot", text, expected);
+  }
+  const auto tick = ParseNumber<int64_t>(text.substr(0, first));
+  const std::string_view size = text.substr(first + 1, second - first - 1);
+  const size_t by = size.find('x');
+  const auto width =
+      by == std::string_view::npos ? std::nullopt : ParseNumber<int>(size.substr(0, by));
+  const auto height =
+      by == std::string_view::npos ? std::nullopt : ParseNumber<int>(size.substr(by + 1));
+  constexpr int largest = 16384;
+  if (!tick || *tick < 0 || !width || !height || *width < 4 || *height < 3 || *width > largest ||
+      *height > largest) {
+    throw Bad("vector-shot", text, expected);
+  }
+  return {*tick, *width, *height, std::filesystem::path(std::string(text.substr(second + 1)))};
 }
 
 void CheckReplayOptions(const cxxopts::ParseResult& result, RunnerOptions& options) {
@@ -152,7 +176,7 @@ void CheckReplayOptions(const cxxopts::ParseResult& result, RunnerOptions& optio
   if (options.VerifyTable) {
     for (const char* name :
          {"script", "seed", "time", "date", "record", "replay", "until-tick", "shot", "screen-dump",
-          "text-at", "state-at", "speaker-log", "state-trace"}) {
+          "text-at", "state-at", "speaker-log", "state-trace", "vector-shot"}) {
       refuse(name, "verify-table", "it only checks replays");
     }
   } else if (options.Replays) {
@@ -169,6 +193,7 @@ std::vector<std::filesystem::path> RunnerOptions::OutputFiles() const {
   for (const auto* list : {&Shots, &ScreenDumps, &TextDumps, &StateDumps}) {
     for (const TimedOutput& output : *list) files.push_back(output.File);
   }
+  for (const VectorShot& shot : VectorShots) files.push_back(shot.File);
   if (SpeakerLog) files.push_back(*SpeakerLog);
   if (Record) files.push_back(*Record);
   if (StateTrace) files.push_back(*StateTrace);
@@ -203,6 +228,10 @@ RunnerOptions ParseRunnerOptions(int argc, const char* const* argv) {
                        "TICK:FILE")("text-at", "the text screen as 25 lines of UTF-8 (repeatable)",
                                     cxxopts::value<Values>(), "TICK:FILE")(
       "state-at", "the game's records as JSON (repeatable)", cxxopts::value<Values>(), "TICK:FILE")(
+      "vector-shot",
+      "the vector display's picture at that size as a PNG, the 4:3 picture letterboxed in it "
+      "(repeatable)",
+      cxxopts::value<Values>(), "TICK:WIDTHxHEIGHT:FILE.png")(
       "speaker-log", "one line a speaker event: 'MS hz N', 'MS off', 'MS click'",
       cxxopts::value<std::string>(), "FILE")("time", "time of day at the start (default 12:00:00)",
                                              cxxopts::value<std::string>(), "HH:MM:SS")(
@@ -261,6 +290,11 @@ RunnerOptions ParseRunnerOptions(int argc, const char* const* argv) {
   options.ScreenDumps = TimedOutputs(result, "screen-dump");
   options.TextDumps = TimedOutputs(result, "text-at");
   options.StateDumps = TimedOutputs(result, "state-at");
+  if (result.count("vector-shot")) {
+    for (const std::string& value : result["vector-shot"].as<Values>()) {
+      options.VectorShots.push_back(ParseVectorShot(value));
+    }
+  }
   if (result.count("speaker-log")) options.SpeakerLog = result["speaker-log"].as<std::string>();
   if (result.count("time")) {
     options.StartTimeOfDayMicros = ParseTimeOfDay(result["time"].as<std::string>());

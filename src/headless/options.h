@@ -24,6 +24,14 @@ struct TimedOutput {
   std::filesystem::path File;
 };
 
+// The vector picture at a size, taken like a timed output.
+struct VectorShot {
+  int64_t Tick = 0;
+  int Width = 0;
+  int Height = 0;
+  std::filesystem::path File;
+};
+
 struct RunnerOptions {
   bool Help = false;
   std::string HelpText;
@@ -35,6 +43,7 @@ struct RunnerOptions {
   std::vector<TimedOutput> ScreenDumps;
   std::vector<TimedOutput> TextDumps;
   std::vector<TimedOutput> StateDumps;
+  std::vector<VectorShot> VectorShots;
   std::optional<std::filesystem::path> SpeakerLog;
   int64_t StartTimeOfDayMicros = int64_t{12} * 3600 * 1000000;
   CalendarDate Date{2026, 12, 21};

@@ -3,19 +3,24 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "headless/options.h"
+#include "vector/beam_picture.h"
+#include "vector/beam_scene.h"
 
 namespace korvanex {
 
-enum class OutputKind { Shot, ScreenDump, Text, State };
+enum class OutputKind { Shot, ScreenDump, Text, State, VectorShot };
 
 struct PendingOutput {
   int64_t Tick = 0;
   OutputKind Kind = OutputKind::Shot;
   std::filesystem::path File;
+  int Width = 0;  // of a vector shot
+  int Height = 0;
 };
 
 // The outputs still to take, earliest first; each is taken at the first wait at or after its tick,
@@ -36,6 +41,11 @@ class PendingOutputs {
  private:
   void Add(const std::vector<TimedOutput>& list, OutputKind kind);
   void Take(const PendingOutput& output, int64_t tick);
+
+  // With vector shots, the vector pictures of their sizes are drawn from the start.
+  BeamPicture& VectorPictureFor(int width, int height);
+  std::unique_ptr<BeamScene> scene_;
+  std::vector<std::unique_ptr<BeamPicture>> vectorPictures_;
 
   std::vector<PendingOutput> outputs_;
   size_t next_ = 0;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "pc/drawing_observer.h"
 #include "pc/graphics_device.h"
 #include "pc/graphics_raster.h"
 #include "pc/machine.h"
@@ -52,6 +53,7 @@ void WriteImageHeader(int width, int height, std::vector<uint8_t>& image) {
 }  // namespace
 
 GraphicsDevice TheDevice;
+DrawingObserver* TheDrawingObserver = nullptr;
 ShortLineTable TheShortLines;
 
 uint64_t ShortLineTable::Make(int slot, int dx, int dy) {
@@ -96,6 +98,8 @@ void ResetGraphics() {
   TheDevice = GraphicsDevice{};
   TheDevice.Screen.Version = version + 1;  // front ends must see the change
   xorScratch.clear();
+  if (DrawingObserver* observer = Observer()) [[unlikely]]
+    observer->Cleared();
 }
 
 void RegisterBGIdriver() {
@@ -135,6 +139,8 @@ void ClearDevice() {
   TheDevice.State.CurrentX = 0;
   TheDevice.State.CurrentY = 0;
   ++TheDevice.Screen.Version;
+  if (DrawingObserver* observer = Observer()) [[unlikely]]
+    observer->Cleared();
 }
 
 void SetColor(int colour) {
@@ -160,6 +166,8 @@ void SetWriteMode(int mode) {
 
 void Bar(int x1, int y1, int x2, int y2) {
   ++TheDevice.Screen.Version;
+  if (DrawingObserver* observer = Observer()) [[unlikely]]
+    observer->Bar(x1, y1, x2, y2, TheDevice.State);
   const Span xs = Ordered(x1, x2);
   const Span ys = Ordered(y1, y2);
   const int left = static_cast<int>(std::max<int64_t>(xs.Low, 0));
@@ -177,6 +185,8 @@ void Bar(int x1, int y1, int x2, int y2) {
 
 void PlotPixel(int x, int y, int colour) {
   ++TheDevice.Screen.Version;
+  if (DrawingObserver* observer = Observer()) [[unlikely]]
+    observer->Pixel(x, y, colour & 15);
   if (OnScreenPoint(x, y))
     TheDevice.Screen.Pixels[PixelIndex(x, y)] = static_cast<uint8_t>(colour & 15);
 }
@@ -210,6 +220,8 @@ void GetImage(int x1, int y1, int x2, int y2, std::vector<uint8_t>& buffer) {
       }
     }
   }
+  if (DrawingObserver* observer = Observer()) [[unlikely]]
+    observer->GotImage(static_cast<int>(xs.Low), static_cast<int>(ys.Low), buffer);
 }
 
 std::vector<uint8_t> MakeImage(int width, int height, const std::vector<uint8_t>& pixels) {
@@ -228,6 +240,8 @@ void PutImage(int x, int y, const std::vector<uint8_t>& buffer, int op) {
   const int64_t width = buffer[0] | (buffer[1] << 8);
   const int64_t height = buffer[2] | (buffer[3] << 8);
   if (buffer.size() < ImageHeaderSize + static_cast<uint64_t>(width * height)) return;
+  if (DrawingObserver* observer = Observer()) [[unlikely]]
+    observer->PutImage(x, y, buffer, op);
   for (int64_t row = 0; row < height; ++row) {
     const int64_t screenY = int64_t{y} + row;
     if (screenY < 0 || screenY >= ScreenHeight) continue;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "pc/drawing_observer.h"
 #include "pc/graphics.h"
 #include "pc/graphics_device.h"
 #include "pc/graphics_raster.h"
@@ -76,6 +77,8 @@ class AngleRange {
 
 void Circle(int x, int y, int radius) {
   auto& device = Device();
+  if (DrawingObserver* observer = Observer()) [[unlikely]]
+    observer->Circle(x, y, radius, device.State);
   ++device.Screen.Version;
   auto& pixels = device.Screen.Pixels;
   const auto colour = static_cast<uint8_t>(device.State.Colour);
@@ -85,6 +88,8 @@ void Circle(int x, int y, int radius) {
 
 void Arc(int x, int y, int startAngle, int endAngle, int radius) {
   auto& device = Device();
+  if (DrawingObserver* observer = Observer()) [[unlikely]]
+    observer->Arc(x, y, startAngle, endAngle, radius, device.State);
   ++device.Screen.Version;
   auto& pixels = device.Screen.Pixels;
   const auto colour = static_cast<uint8_t>(device.State.Colour);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "pc/drawing_observer.h"
 #include "pc/graphics.h"
 #include "pc/graphics_device.h"
 #include "pc/graphics_raster.h"
@@ -56,6 +57,8 @@ void ForEachSegment(int count, const Point* points, Segment segment) {
 
 void Line(int x1, int y1, int x2, int y2) {
   auto& device = Device();
+  if (DrawingObserver* observer = Observer()) [[unlikely]]
+    observer->Line(x1, y1, x2, y2, device.State);
   if (device.State.WriteMode == 1) {
     // A single line never meets itself, so its pixels flip directly.
     ++device.Screen.Version;
@@ -69,6 +72,8 @@ void Line(int x1, int y1, int x2, int y2) {
 }
 
 void Rectangle(int x1, int y1, int x2, int y2) {
+  if (DrawingObserver* observer = Observer()) [[unlikely]]
+    observer->Rectangle(x1, y1, x2, y2, Device().State);
   DrawFigure([&](auto segment) {
     segment(x1, y1, x2, y1);
     segment(x2, y1, x2, y2);
@@ -352,6 +357,8 @@ void DrawKeptToScreen(const PolylineTable::PolylinePixels& found, Point first, u
 void DrawPoly(int count, const Point* points) {
   if (count <= 0 || points == nullptr) return;
   auto& device = Device();
+  if (DrawingObserver* observer = Observer()) [[unlikely]]
+    observer->Poly(count, points, device.State);
   const bool xorMode = device.State.WriteMode == 1;
   const PolylineTable::Found found =
       ThePolylines.Lookup(count, points, device.State.LinePattern, xorMode);

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/drawing_observer.h"
 #include "pc/graphics.h"
 #include "pc/graphics_device.h"
 #include "pc/graphics_raster.h"
@@ -187,6 +188,8 @@ void ForEachGlyphPixel(uint8_t code, int64_t left, int64_t top, Put put) {
 // Draws the text with its cell's top-left at (left, top), strokes always solid.
 void DrawText(int64_t left, int64_t top, std::string_view cp437) {
   GraphicsDevice& device = Device();
+  if (DrawingObserver* observer = Observer()) [[unlikely]]
+    observer->Text(left, top, cp437, device.State);
   ++device.Screen.Version;
   const bool flip = device.State.WriteMode == 1;
   const auto colour = static_cast<uint8_t>(device.State.Colour);

@@ -129,20 +129,26 @@ class PictureScaler {
   // The black bars around the picture's place, and the frame just outside it on each side where a
   // bar shows, as of the last Update.
   std::vector<Fill> Surroundings() const {
+    return SurroundingsOf(place_, windowWidth_, windowHeight_, frame_);
+  }
+
+  // The bars and frame around a picture at `place` in a window of the given size.
+  static std::vector<Fill> SurroundingsOf(const PictureRect& place, int windowWidth,
+                                          int windowHeight, bool frame) {
     std::vector<Fill> fills;
     auto add = [&](int x, int y, int width, int height, int colour) {
       if (width > 0 && height > 0) fills.push_back({{x, y, width, height}, colour});
     };
-    const PictureRect& p = place_;
-    add(0, 0, windowWidth_, p.Y, 0);
-    add(0, p.Y + p.Height, windowWidth_, windowHeight_ - p.Y - p.Height, 0);
+    const PictureRect& p = place;
+    add(0, 0, windowWidth, p.Y, 0);
+    add(0, p.Y + p.Height, windowWidth, windowHeight - p.Y - p.Height, 0);
     add(0, p.Y, p.X, p.Height, 0);
-    add(p.X + p.Width, p.Y, windowWidth_ - p.X - p.Width, p.Height, 0);
-    if (!frame_) return fills;
+    add(p.X + p.Width, p.Y, windowWidth - p.X - p.Width, p.Height, 0);
+    if (!frame) return fills;
     const bool left = p.X > 0;
-    const bool right = p.X + p.Width < windowWidth_;
+    const bool right = p.X + p.Width < windowWidth;
     const bool above = p.Y > 0;
-    const bool below = p.Y + p.Height < windowHeight_;
+    const bool below = p.Y + p.Height < windowHeight;
     // The frame's corners belong to the frame when both its sides show.
     const int frameLeft = left ? p.X - 1 : p.X;
     const int frameRight = right ? p.X + p.Width + 1 : p.X + p.Width;

@@ -18,6 +18,33 @@
 
 namespace korvanex {
 
+namespace {
+
+enum class NewFile { Written, Taken, Failed };
+
+// Writes the bytes as a new file: never over one already there, nor through a link someone put in
+// its place; a file written in part is removed again.
+NewFile WriteNewFile(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return errno == EEXIST ? NewFile::Taken : NewFile::Failed;
+  size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t count = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) break;
+    written += static_cast<size_t>(count);
+  }
+  const bool complete = written == bytes.size();
+  if (::close(fd) != 0 || !complete) {
+    std::error_code error;
+    std::filesystem::remove(file, error);
+    return NewFile::Failed;
+  }
+  return NewFile::Written;
+}
+
+}  // namespace
+
 RgbImage ScreenshotPicture() {
   RgbImage picture = ScreenPicture();
   if (picture.Height == ScreenHeight) return picture;
@@ -88,27 +115,23 @@ std::optional<std::filesystem::path> SaveScreenshot(const std::filesystem::path&
     }
     name += ".png";
     const std::filesystem::path file = folder / name;
-    // A new file only: never one already there, nor through a link someone put in its place.
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return std::nullopt;
-    }
-    size_t written = 0;
-    while (written < png.size()) {
-      const ssize_t count = ::write(fd, png.data() + written, png.size() - written);
-      if (count < 0 && errno == EINTR) continue;
-      if (count <= 0) break;
-      written += static_cast<size_t>(count);
-    }
-    const bool complete = written == png.size();
-    if (::close(fd) != 0 || !complete) {
-      std::filesystem::remove(file, error);
-      return std::nullopt;
-    }
+    const NewFile written = WriteNewFile(file, png);
+    if (written == NewFile::Taken) continue;
+    if (written == NewFile::Failed) return std::nullopt;
     return file;
   }
   return std::nullopt;
+}
+
+std::optional<std::filesystem::path> SaveBesideScreenshot(const std::filesystem::path& screenshot,
+                                                          std::string_view kind,
+                                                          const RgbImage& picture) {
+  std::vector<uint8_t> png;
+  if (!EncodePng(picture, png)) return std::nullopt;
+  std::filesystem::path file = screenshot;
+  file.replace_filename(screenshot.stem().string() + "-" + std::string(kind) + ".png");
+  if (WriteNewFile(file, png) != NewFile::Written) return std::nullopt;
+  return file;
 }
 
 }  // namespace korvanex

@@ -25,5 +25,10 @@ std::optional<std::filesystem::path> PicturesFolderIn(std::string_view userDirs,
 // -2, -3 ... when that name is taken; the file written, or nullopt when it could not be.
 std::optional<std::filesystem::path> SaveScreenshot(const std::filesystem::path& folder,
                                                     const std::tm& localTime);
+// Saves another picture of the same moment beside a screenshot, as its name with "-KIND" before
+// ".png" (never over a file already there); the file written, or nullopt.
+std::optional<std::filesystem::path> SaveBesideScreenshot(const std::filesystem::path& screenshot,
+                                                          std::string_view kind,
+                                                          const RgbImage& picture);
 
 }  // namespace korvanex

@@ -25,6 +25,12 @@ struct NumberSetting {
   int Lowest;
   int Highest;
 };
+// A number with a fraction, such as a width in pixels.
+struct DecimalSetting {
+  double GameSettings::*Member;
+  double Lowest;
+  double Highest;
+};
 // The key repeat's delay and rate, "DELAY_MS,RATE".
 struct RepeatSetting {
   KeyRepeatRate GameSettings::*Member;
@@ -37,11 +43,12 @@ struct WordSetting {
 
 struct Setting {
   std::string_view Name;
-  std::variant<SwitchSetting, NumberSetting, WordSetting, RepeatSetting> Kind;
+  std::variant<SwitchSetting, NumberSetting, WordSetting, RepeatSetting, DecimalSetting> Kind;
   std::string_view Comment;
 };
 
-constexpr std::string_view ScalingWords[] = {"sharp", "integer", "nearest"};
+constexpr std::string_view ScalingWords[] = {"sharp", "integer", "nearest", "vector"};
+constexpr std::string_view GlowWords[] = {"no", "soft"};
 
 // Every setting, in the order the file lists them.
 const Setting Settings[] = {
@@ -52,9 +59,14 @@ const Setting Settings[] = {
     {"volume", NumberSetting{&GameSettings::Volume, 0, 100}, "the speaker's loudness, 0 to 100"},
     {"mute", SwitchSetting{&GameSettings::Mute}, "no sound at all"},
     {"scaling", WordSetting{&GameSettings::Scaling, ScalingWords},
-     "sharp (even pixels at any size), integer (whole multiples only) or nearest"},
+     "sharp (even pixels at any size), integer (whole multiples only), nearest or vector (every "
+     "line drawn anew as a thin beam at the screen's own resolution)"},
     {"frame", SwitchSetting{&GameSettings::Frame},
      "a faint frame around the picture where black bars show"},
+    {"beam_width", DecimalSetting{&GameSettings::BeamWidth, 0.5, 4.0},
+     "with scaling vector: the beams' width in pixels of a 1080-line screen, 0.5 to 4"},
+    {"glow", WordSetting{&GameSettings::Glow, GlowWords},
+     "with scaling vector: no, or soft (bright beams bloom a little)"},
     {"key_repeat", RepeatSetting{&GameSettings::KeyRepeat},
      "a held key repeats after DELAY_MS, then RATE times a second (a rate of 0: never)"},
     {"pause_on_focus_loss", SwitchSetting{&GameSettings::PauseOnFocusLoss},
@@ -121,6 +133,34 @@ std::optional<std::string> Assign(const Setting& setting, std::string_view value
       }
       return "one of " + expected;
     }
+    std::optional<std::string> operator()(const DecimalSetting& kind) const {
+      // Digits with at most one point among them, whatever the locale.
+      // The digits as one whole number divided once, so that a value reads back exactly.
+      int64_t digitsValue = 0;
+      double divisor = 1;
+      bool point = false;
+      bool digits = false;
+      bool valid = Value.size() <= 12;
+      for (const char c : Value) {
+        if (c == '.' && !point) {
+          point = true;
+        } else if (c >= '0' && c <= '9') {
+          digits = true;
+          digitsValue = digitsValue * 10 + (c - '0');
+          if (point) divisor *= 10;
+        } else {
+          valid = false;
+        }
+      }
+      const double number = static_cast<double>(digitsValue) / divisor;
+      if (!valid || !digits || !(number >= kind.Lowest && number <= kind.Highest)) {
+        std::ostringstream expected;
+        expected << "a number from " << kind.Lowest << " to " << kind.Highest;
+        return expected.str();
+      }
+      Settings.*kind.Member = number;
+      return std::nullopt;
+    }
     std::optional<std::string> operator()(const RepeatSetting& kind) const {
       const std::optional<KeyRepeatRate> rate = ParseKeyRepeatRate(Value);
       if (!rate) return "DELAY_MS,RATE such as 500,10.9 (0 to 10000 ms, 0 to 100 a second)";
@@ -141,6 +181,11 @@ std::string ValueText(const Setting& setting, const GameSettings& settings) {
       return std::to_string(Settings.*kind.Member);
     }
     std::string operator()(const WordSetting& kind) const { return Settings.*kind.Member; }
+    std::string operator()(const DecimalSetting& kind) const {
+      std::ostringstream text;
+      text << Settings.*kind.Member;
+      return text.str();
+    }
     std::string operator()(const RepeatSetting& kind) const {
       return KeyRepeatRateText(Settings.*kind.Member);
     }

@@ -22,9 +22,13 @@ struct GameSettings {
   // The speaker's loudness in percent, and whether it is silent altogether.
   int Volume = 100;
   bool Mute = false;
-  // How the picture fills the window: sharp, integer or nearest; and the faint frame around it.
+  // How the picture fills the window: sharp, integer, nearest or vector (every line drawn anew
+  // at the window's size); and the faint frame around it.
   std::string Scaling = "sharp";
   bool Frame = true;
+  // With scaling vector: the beams' width in pixels of a 1080-line screen, and their glow.
+  double BeamWidth = 1.5;
+  std::string Glow = "no";
   // The keyboard's own repeat for held keys, whatever the desktop's.
   KeyRepeatRate KeyRepeat;
   // A running turn pauses when the window loses the keyboard or is minimised.

@@ -51,6 +51,11 @@ EM_JS(void, korvanex_canvas_put, (const void* pixels, int width, int height, con
   }
 });
 
+// Whether the page's vector button (or its remembered choice) asks for the vector display.
+EM_JS(int, korvanex_vector_wanted, (), {
+  return Module.korvanexVector ? 1 : 0;
+});
+
 EM_JS(void, korvanex_canvas_place, (double cssWidth, double cssHeight), {
   const canvas = document.getElementById("screen");
   canvas.style.width = cssWidth + "px";
@@ -82,7 +87,60 @@ PictureRect WebCanvas::CanvasSize(int width, int height) const {
   return place_;
 }
 
+bool WebCanvas::FollowVectorChoice() {
+  const bool wanted = korvanex_vector_wanted() != 0;
+  if (wanted == (vector_ != nullptr)) return false;
+  if (wanted) {
+    vector_ = std::make_unique<VectorWindowPicture>(DefaultBeamWidth, false);
+    vector_->SetPalette(CanvasPalette);
+    vector_->SeedFromScreen();
+  } else {
+    vector_.reset();
+  }
+  return true;
+}
+
+void WebCanvas::Put(const std::vector<PictureRect>& changed, int width, int height) {
+  if (changed.empty()) return;
+  rects_.clear();
+  for (const PictureRect& rect : changed) {
+    rects_.insert(rects_.end(), {rect.X, rect.Y, rect.Width, rect.Height});
+  }
+  korvanex_canvas_put(rgba_.data(), canvas_.Width, canvas_.Height, rects_.data(),
+                      static_cast<int>(changed.size()), width, height);
+}
+
+void WebCanvas::ShowVector() {
+  // A canvas pixel for each device pixel of the place.
+  if (place_.Width <= 0 || place_.Height <= 0) return;
+  if (!vectorShown_ || place_ != canvas_) {
+    canvas_ = place_;
+    rgba_.assign(static_cast<size_t>(canvas_.Width) * canvas_.Height, CanvasPalette[0]);
+    vector_->Invalidate();
+    vectorShown_ = true;
+  }
+  const PictureScaler::Changes changes = vector_->Update(canvas_.Width, canvas_.Height);
+  for (const PictureRect& rect : changes.Rects) {
+    vector_->DrawRect(rect, rgba_.data() + static_cast<size_t>(rect.Y) * canvas_.Width + rect.X,
+                      canvas_.Width);
+  }
+  Put(changes.Whole ? std::vector<PictureRect>{{0, 0, canvas_.Width, canvas_.Height}}
+                    : changes.Rects,
+      canvas_.Width, canvas_.Height);
+}
+
 void WebCanvas::Show(std::span<const uint8_t> indices, int width, int height) {
+  FollowVectorChoice();
+  shownWidth_ = width;
+  shownHeight_ = height;
+  if (vector_ && width == ScreenWidth && height == ScreenHeight) {
+    ShowVector();
+    return;
+  }
+  if (vectorShown_) {
+    vectorShown_ = false;
+    canvas_ = {};
+  }
   const PictureRect size = CanvasSize(width, height);
   if (size.Width <= 0 || size.Height <= 0) return;
   if (size != canvas_) {
@@ -91,14 +149,7 @@ void WebCanvas::Show(std::span<const uint8_t> indices, int width, int height) {
     scaler_.Invalidate();
   }
   const PictureScaler::Target target{rgba_.data(), size.Width, size.Height, size.Width};
-  const std::vector<PictureRect> changed = scaler_.Draw(indices, width, height, target);
-  if (changed.empty()) return;
-  rects_.clear();
-  for (const PictureRect& rect : changed) {
-    rects_.insert(rects_.end(), {rect.X, rect.Y, rect.Width, rect.Height});
-  }
-  korvanex_canvas_put(rgba_.data(), size.Width, size.Height, rects_.data(),
-                      static_cast<int>(changed.size()), width, height);
+  Put(scaler_.Draw(indices, width, height, target), width, height);
 }
 
 void WebCanvas::Relayout() {
@@ -111,10 +162,16 @@ void WebCanvas::Relayout() {
   ratio_ = std::max(emscripten_get_device_pixel_ratio(), 0.01);
   const PictureRect place = LetterboxRect(static_cast<int>(std::floor(boxWidth * ratio_)),
                                           static_cast<int>(std::floor(boxHeight * ratio_)));
-  if (place.Width == place_.Width && place.Height == place_.Height) return;
+  const bool switched = FollowVectorChoice();
+  if (place.Width == place_.Width && place.Height == place_.Height && !switched) return;
   place_ = {0, 0, place.Width, place.Height};
   korvanex_canvas_place(place_.Width / ratio_, place_.Height / ratio_);
   // The picture last shown again, at the scale of the new place.
+  if (shownWidth_ == ScreenWidth && shownHeight_ == ScreenHeight) {
+    if (vector_ || vectorShown_) scaler_.Invalidate();
+    Show(Screen().Pixels, ScreenWidth, ScreenHeight);
+    return;
+  }
   const std::span<const uint8_t> last = scaler_.Picture();
   if (!last.empty()) {
     const std::vector<uint8_t> picture(last.begin(), last.end());

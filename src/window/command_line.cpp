@@ -29,6 +29,10 @@ cxxopts::Options Parser() {
       "mute", "no sound")("volume", "the speaker's loudness, 0 to 100 (and not muted)",
                           cxxopts::value<std::string>(), "0..100")(
       "store", "the high-score file for this run", cxxopts::value<std::string>(), "FILE")(
+      "scaling",
+      "how the picture fills the window: sharp, integer, nearest, or vector (every line drawn anew "
+      "as a thin beam at the window's own resolution)",
+      cxxopts::value<std::string>(), "sharp|integer|nearest|vector")(
       "replay",
       "watch a replay: a file, the table's place N (1 to 20) or 'last'; Space pauses, Right/Left "
       "or +/- change the speed, Esc ends",
@@ -90,6 +94,14 @@ WindowCommandLine ParseWindowCommandLine(int argc, const char* const* argv) {
     if (store.empty()) throw CommandLineError("--store '': expected a file name");
     line.Store = store;
   }
+  if (result.count("scaling")) {
+    const std::string scaling = result["scaling"].as<std::string>();
+    if (scaling != "sharp" && scaling != "integer" && scaling != "nearest" && scaling != "vector") {
+      throw CommandLineError("--scaling '" + scaling +
+                             "': expected one of sharp, integer, nearest, vector");
+    }
+    line.Scaling = scaling;
+  }
   if (result.count("replay")) {
     const std::string replay = result["replay"].as<std::string>();
     if (replay.empty()) throw CommandLineError("--replay '': expected a file, a place or 'last'");
@@ -104,6 +116,7 @@ void WindowCommandLine::Apply(WindowOptions& options) const {
   if (Display) options.Display = *Display;
   if (Mute) options.Settings.Mute = *Mute;
   if (Volume) options.Settings.Volume = *Volume;
+  if (Scaling) options.Settings.Scaling = *Scaling;
   if (Store) options.Store = *Store;
 }
 
@@ -113,7 +126,8 @@ std::string WindowVersionText() {
 
 std::string WindowUsageLine() {
   return "usage: korvanex [--fullscreen | --window] [--scale N] [--display N] [--mute] "
-         "[--volume 0..100] [--store FILE] [--replay FILE|N|last] [-v | --version] [-h | --help]";
+         "[--volume 0..100] [--scaling MODE] [--store FILE] [--replay FILE|N|last] "
+         "[-v | --version] [-h | --help]";
 }
 
 std::string WindowHelpText() {

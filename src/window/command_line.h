@@ -39,6 +39,7 @@ struct WindowCommandLine {
   std::optional<int> Display;
   std::optional<bool> Mute;
   std::optional<int> Volume;
+  std::optional<std::string> Scaling;  // sharp, integer, nearest or vector
   std::optional<std::filesystem::path> Store;
   // A replay to watch instead of playing: a file, a place of the table, or "last".
   std::optional<std::string> Replay;

@@ -30,6 +30,9 @@ PresentOptions PresentOptionsFrom(const GameSettings& settings) {
   PresentOptions options;
   if (settings.Scaling == "integer") options.Scaling = Scaling::Integer;
   if (settings.Scaling == "nearest") options.Scaling = Scaling::Nearest;
+  options.Vector = settings.Scaling == "vector";
+  options.BeamWidth = settings.BeamWidth;
+  options.Glow = settings.Glow == "soft";
   options.Frame = settings.Frame;
   return options;
 }
@@ -62,6 +65,11 @@ std::unique_ptr<Presenter> Presenter::Open(const WindowOptions& windowOptions) {
     presenter = RendererPresenter::Create(window, RendererPresenter::Kind::Software, options);
   }
   if (!presenter) return nullptr;
+  // Watching the drawing calls from before the program draws its first.
+  if (options.Vector) {
+    presenter->vector_ =
+        std::make_unique<VectorWindowPicture>(options.BeamWidth, options.Frame, options.Glow);
+  }
   if (place.Fullscreen) presenter->ToggleFullscreen();
   presenter->Repaint();  // black until the program draws
   return presenter;

@@ -8,6 +8,7 @@
 
 #include "pc/text_render.h"
 #include "picture/letterbox.h"
+#include "vector/vector_window.h"
 #include "window/sdl_handles.h"
 #include "window/window_placement.h"
 
@@ -17,6 +18,11 @@ namespace korvanex {
 struct PresentOptions {
   korvanex::Scaling Scaling = korvanex::Scaling::Sharp;
   bool Frame = true;
+  // The vector display: the graphics drawn anew as beams of this width at the window's size (the
+  // text screen scaled sharply).
+  bool Vector = false;
+  double BeamWidth = DefaultBeamWidth;
+  bool Glow = false;
 };
 
 class Presenter {
@@ -47,13 +53,25 @@ class Presenter {
   WindowPlacement Placement() const;
   // The window's title, UTF-8.
   void SetTitle(const std::string& utf8);
+  // In vector mode, the vector picture at the window's size as last shown; empty otherwise.
+  RgbImage VectorPicture() const { return vectorShown_ ? vector_->Picture() : RgbImage{}; }
 
  protected:
   explicit Presenter(SdlWindow window) : window_(std::move(window)) {}
   SDL_Window* Window() const { return window_.get(); }
+  // The vector picture while it is what the window shows (graphics in vector mode), else nullptr.
+  VectorWindowPicture* ShownVector() const { return vectorShown_ ? vector_.get() : nullptr; }
+  VectorWindowPicture* Vector() const { return vector_.get(); }
+  // Whether the window shows the vector picture now; a switch redraws all of it.
+  void ShowingVector(bool shown) {
+    if (shown != vectorShown_ && vector_) vector_->Invalidate();
+    vectorShown_ = shown && vector_;
+  }
 
  private:
   SdlWindow window_;
+  std::unique_ptr<VectorWindowPicture> vector_;
+  bool vectorShown_ = false;
   // The window's size before it last went fullscreen.
   int windowedWidth_ = 0;
   int windowedHeight_ = 0;

@@ -2,6 +2,7 @@
 #include "window/renderer_presenter.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "pc/graphics.h"
@@ -101,13 +102,45 @@ void RendererPresenter::Upload(Picture& picture, std::span<const uint8_t> indice
 }
 
 void RendererPresenter::ShowGraphics(std::span<const uint8_t> indices) {
-  Upload(graphics_, indices);
+  if (Vector()) {
+    ShowingVector(true);
+  } else {
+    Upload(graphics_, indices);
+  }
   Repaint();
 }
 
 void RendererPresenter::ShowText(std::span<const uint8_t> indices) {
+  ShowingVector(false);
   Upload(text_, indices);
   Repaint();
+}
+
+bool RendererPresenter::UploadVector(VectorWindowPicture& vector, int outputWidth,
+                                     int outputHeight) {
+  std::array<uint32_t, 16> palette{};
+  for (size_t i = 0; i < palette.size(); ++i) palette[i] = 0xFF000000U | StandardPalette[i];
+  vector.SetPalette(palette);
+  PictureScaler::Changes changes = vector.Update(outputWidth, outputHeight);
+  const PictureRect place = vector.Place();
+  if (!vectorTexture_ || place.Width != vectorPlace_.Width || place.Height != vectorPlace_.Height) {
+    // Shown pixel for pixel: no scaling by the card.
+    vectorTexture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
+                                           SDL_TEXTUREACCESS_STREAMING, place.Width, place.Height));
+    if (!vectorTexture_) return false;
+    SDL_SetTextureScaleMode(vectorTexture_.get(), SDL_ScaleModeNearest);
+    changes.Whole = true;
+    changes.Rects = {place};
+  }
+  vectorPlace_ = place;
+  for (const PictureRect& rect : changes.Rects) {
+    vectorBand_.resize(static_cast<size_t>(rect.Width) * rect.Height);
+    vector.DrawRect(rect, vectorBand_.data(), rect.Width);
+    const SDL_Rect area{rect.X - place.X, rect.Y - place.Y, rect.Width, rect.Height};
+    SDL_UpdateTexture(vectorTexture_.get(), &area, vectorBand_.data(),
+                      rect.Width * static_cast<int>(sizeof(uint32_t)));
+  }
+  return true;
 }
 
 SDL_Texture* RendererPresenter::Enlarged(const Picture& picture, int placeWidth, int placeHeight) {
@@ -156,7 +189,13 @@ void RendererPresenter::Repaint() {
   SDL_RenderClear(renderer);
   int width = 0;
   int height = 0;
-  if (shown_ != nullptr && SDL_GetRendererOutputSize(renderer, &width, &height) == 0) {
+  VectorWindowPicture* vector = ShownVector();
+  if (vector != nullptr && SDL_GetRendererOutputSize(renderer, &width, &height) == 0 &&
+      UploadVector(*vector, width, height)) {
+    const SDL_Rect target{vectorPlace_.X, vectorPlace_.Y, vectorPlace_.Width, vectorPlace_.Height};
+    SDL_RenderCopy(renderer, vectorTexture_.get(), nullptr, &target);
+    DrawFrame(width, height, target);
+  } else if (shown_ != nullptr && SDL_GetRendererOutputSize(renderer, &width, &height) == 0) {
     const PictureRect rect = PicturePlace(options_.Scaling, width, height);
     if (rect.Width > 0 && rect.Height > 0) {
       const SDL_Rect target{rect.X, rect.Y, rect.Width, rect.Height};

@@ -37,12 +37,18 @@ class RendererPresenter : public Presenter {
   // card to shrink linearly; nullptr when the place is itself a whole multiple.
   SDL_Texture* Enlarged(const Picture& picture, int placeWidth, int placeHeight);
   void DrawFrame(int outputWidth, int outputHeight, const SDL_Rect& place);
+  // The vector picture's changes uploaded into its texture, of the place's size; false when
+  // there is no texture for it.
+  bool UploadVector(VectorWindowPicture& vector, int outputWidth, int outputHeight);
 
   SdlRenderer renderer_;
   Picture graphics_;
   Picture text_;
   Picture* shown_ = nullptr;  // one of the two pictures above
   PresentOptions options_;
+  SdlTexture vectorTexture_;
+  PictureRect vectorPlace_;
+  std::vector<uint32_t> vectorBand_;
   SdlTexture enlarged_;
   int enlargedWidth_ = 0;
   int enlargedHeight_ = 0;

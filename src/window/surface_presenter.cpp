@@ -1,6 +1,8 @@
 // Presenting into the window's own pixels: the scaler draws the changes, SDL sends just those.
 #include "window/surface_presenter.h"
 
+#include <algorithm>
+
 #include "pc/graphics.h"
 
 namespace korvanex {
@@ -26,15 +28,27 @@ std::unique_ptr<Presenter> SurfacePresenter::Create(SdlWindow& window,
 }
 
 void SurfacePresenter::ShowGraphics(std::span<const uint8_t> indices) {
+  if (Vector()) {
+    ShowingVector(true);
+    Show({}, 0, 0);
+    return;
+  }
   Show(indices, ScreenWidth, ScreenHeight);
 }
 
 void SurfacePresenter::ShowText(std::span<const uint8_t> indices) {
+  if (ShownVector()) scaler_.Invalidate();
+  ShowingVector(false);
   Show(indices, TextWidth, TextHeight);
 }
 
 void SurfacePresenter::Repaint() {
   scaler_.Invalidate();
+  if (VectorWindowPicture* vector = ShownVector()) {
+    vector->Invalidate();
+    Show({}, 0, 0);
+    return;
+  }
   Show(scaler_.Picture(), scaler_.PictureWidth(), scaler_.PictureHeight());
 }
 
@@ -52,7 +66,25 @@ void SurfacePresenter::Show(std::span<const uint8_t> indices, int width, int hei
   const PictureScaler::Target target{static_cast<uint32_t*>(surface->pixels), surface->w,
                                      surface->h, surface->pitch / 4};
   std::vector<PictureRect> changed;
-  if (width > 0) {
+  if (VectorWindowPicture* vector = ShownVector()) {
+    vector->SetPalette(palette);
+    PictureScaler::Changes changes = vector->Update(target.Width, target.Height);
+    auto at = [&](int x, int y) {
+      return target.Pixels + static_cast<size_t>(y) * target.Pitch + x;
+    };
+    for (const PictureRect& rect : changes.Rects) {
+      vector->DrawRect(rect, at(rect.X, rect.Y), target.Pitch);
+    }
+    changed = std::move(changes.Rects);
+    if (changes.Whole) {
+      for (const PictureScaler::Fill& fill : vector->Surroundings()) {
+        for (int y = fill.Rect.Y; y < fill.Rect.Y + fill.Rect.Height; ++y) {
+          std::fill_n(at(fill.Rect.X, y), fill.Rect.Width, palette[fill.Colour]);
+        }
+      }
+      changed = {{0, 0, target.Width, target.Height}};
+    }
+  } else if (width > 0) {
     changed = scaler_.Draw(indices, width, height, target);
   } else {
     // Nothing drawn yet: a black window.

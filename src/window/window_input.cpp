@@ -137,6 +137,12 @@ void WindowHost::TakeScreenshot() {
   const std::filesystem::path folder = ScreenshotFolder();
   if (const auto file = SaveScreenshot(folder, local)) {
     std::printf("korvanex: screenshot %s\n", file->c_str());
+    // In vector mode the picture at the window's own size goes beside it.
+    if (const RgbImage vector = presenter_->VectorPicture(); !vector.Pixels.empty()) {
+      if (const auto beside = SaveBesideScreenshot(*file, "vector", vector)) {
+        std::printf("korvanex: screenshot %s\n", beside->c_str());
+      }
+    }
     std::fflush(stdout);
   } else {
     std::fprintf(stderr, "korvanex: cannot save a screenshot in '%s'\n", folder.c_str());

@@ -131,15 +131,27 @@ X11Presenter::X11Presenter(SdlWindow window, std::unique_ptr<XObjects> display)
 X11Presenter::~X11Presenter() = default;
 
 void X11Presenter::ShowGraphics(std::span<const uint8_t> indices) {
+  if (Vector()) {
+    ShowingVector(true);
+    Show({}, 0, 0);
+    return;
+  }
   Show(indices, ScreenWidth, ScreenHeight);
 }
 
 void X11Presenter::ShowText(std::span<const uint8_t> indices) {
+  if (ShownVector()) scaler_.Invalidate();
+  ShowingVector(false);
   Show(indices, TextWidth, TextHeight);
 }
 
 void X11Presenter::Repaint() {
   scaler_.Invalidate();
+  if (VectorWindowPicture* vector = ShownVector()) {
+    vector->Invalidate();
+    Show({}, 0, 0);
+    return;
+  }
   Show(scaler_.Picture(), scaler_.PictureWidth(), scaler_.PictureHeight());
 }
 
@@ -154,7 +166,15 @@ void X11Presenter::Show(std::span<const uint8_t> indices, int width, int height)
     XFillRectangle(connection, display_->Target, context, rect.X, rect.Y,
                    static_cast<unsigned>(rect.Width), static_cast<unsigned>(rect.Height));
   };
-  if (width <= 0) {
+  if (VectorWindowPicture* vector = ShownVector()) {
+    const PictureScaler::Changes changes = vector->Update(windowWidth, windowHeight);
+    if (changes.Whole) {
+      for (const PictureScaler::Fill& around : vector->Surroundings()) {
+        fill(around.Rect, around.Colour);
+      }
+    }
+    for (const PictureRect& rect : changes.Rects) Send(rect);
+  } else if (width <= 0) {
     // Nothing drawn yet: a black window.
     fill({0, 0, windowWidth, windowHeight}, 0);
   } else {
@@ -197,7 +217,11 @@ void X11Presenter::Send(const PictureRect& rect) {
       band_.resize(static_cast<size_t>(rect.Width) * rows);
       pixels = band_.data();
     }
-    scaler_.DrawRect({rect.X, y, rect.Width, rows}, pixels, rect.Width);
+    if (const VectorWindowPicture* vector = ShownVector()) {
+      vector->DrawRect({rect.X, y, rect.Width, rows}, pixels, rect.Width);
+    } else {
+      scaler_.DrawRect({rect.X, y, rect.Width, rows}, pixels, rect.Width);
+    }
     image.width = rect.Width;
     image.height = rows;
     image.bytes_per_line = static_cast<int>(rowBytes);

@@ -111,6 +111,8 @@ bad_cases=(
   "--volume -5|--volume '-5'"
   "--volume 50.5|--volume '50.5'"
   "--volume|volume"
+  "--scaling blurry|--scaling 'blurry'"
+  "--scaling|scaling"
   "--store|store"
   "--store=|--store ''"
   "--fullscreen --window|--fullscreen and --window"

@@ -623,6 +623,35 @@ for signal in HUP QUIT TERM; do
     wait_exit 1
   fi
 done
+# 13. The vector display: the title screen's lines drawn anew at the window's size (antialiased, so
+# colours between the palette's show); F12 saves the 640x480 picture and the window-sized one.
+pictures=$work/vector_pictures
+game_args=(--scaling vector --scale 2)
+start_game vector env XDG_PICTURES_DIR="$pictures"
+game_args=()
+if window_with_banner vector; then
+  xdotool key space
+  sleep 1.5
+  read -r other < <(probe colours "$window" | awk '{for (i = 1; i < NF; ++i) if ($i == "other") print $(i + 1)}')
+  ((${other:-0} > 1000)) && pass "vector: the title's beams are antialiased ($other mixed pixels)" ||
+    fail "vector: only $other pixels between the palette's colours"
+  xdotool key F12
+  sleep 1
+  shot=$(find "$pictures" -name 'korvanex-*[0-9].png' | head -n 1)
+  beside=${shot%.png}-vector.png
+  size_of() { od -An -tu1 -j16 -N8 "$1" | awk '{print $3 * 256 + $4 "x" $7 * 256 + $8}'; }
+  if [[ -n $shot && -f $beside && $(size_of "$shot") == 640x480 && $(size_of "$beside") == 1280x960 ]]; then
+    pass "vector: F12 saves the 640x480 screenshot and the 1280x960 picture beside it"
+  else
+    fail "vector: screenshots '$shot' ($(size_of "$shot" 2>/dev/null)), '$beside'"
+  fi
+  probe close "$window"
+  wait_exit 10
+  [[ $exit_code == 0 ]] && pass "vector: closing the window, exit code 0" ||
+    fail "vector: exit code $exit_code; stderr: $(cat "$work/vector.err")"
+else
+  wait_exit 1
+fi
 
 if ((failures > 0)); then
   echo "$failures window test(s) failed"

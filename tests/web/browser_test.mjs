@@ -182,6 +182,59 @@ test("a place of no whole multiple shows the picture sharply, a pixel for each d
                              {timeout: 5000});
 });
 
+// The canvas's size, its lit pixels, and its colours as "r,g,b".
+async function canvasColours(shownPage) {
+  return shownPage.evaluate(() => {
+    const canvas = document.getElementById("screen");
+    const bytes = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+    let lit = 0;
+    const colours = new Set();
+    for (let i = 0; i < bytes.length; i += 4) {
+      if (bytes[i] + bytes[i + 1] + bytes[i + 2] > 0) ++lit;
+      colours.add(`${bytes[i]},${bytes[i + 1]},${bytes[i + 2]}`);
+    }
+    return {size: [canvas.width, canvas.height], lit, colours: [...colours]};
+  });
+}
+
+test("the Vektor button switches to beams at the canvas's size and back, and is remembered", async () => {
+  await page.click("#vector");
+  await page.waitForFunction(() => document.getElementById("screen").width > 640, null,
+                             {timeout: 5000});
+  // What was drawn before the switch shows until it is drawn again.
+  const shown = await canvasColours(page);
+  assert.deepEqual(shown.size, [1280, 960], "a canvas pixel for each device pixel of the place");
+  assert.ok(shown.lit > 5000, `the title screen still shows (${shown.lit} lit pixels)`);
+  assert.equal(await page.evaluate(() => localStorage.getItem("korvanex.scaling")), "vector");
+  await page.click("#vector");
+  await page.waitForFunction(() => document.getElementById("screen").width === 640, null,
+                             {timeout: 5000});
+  assert.equal(await page.evaluate(() => localStorage.getItem("korvanex.scaling")), "sharp");
+  // A page opened with the vector display draws its title screen as antialiased beams.
+  const vectorPage = await browser.context.newPage();
+  try {
+    const url = new URL(server.url);
+    url.searchParams.set("scaling", "vector");
+    await vectorPage.goto(url.toString());
+    await vectorPage.waitForFunction(() => window.Module && Module.korvanexFirstPicture !== undefined,
+                                     null, {timeout: 15000});
+    await vectorPage.keyboard.press("Space");
+    await vectorPage.waitForFunction(() => document.getElementById("screen").width > 640, null,
+                                     {timeout: 5000});
+    await vectorPage.waitForTimeout(500);
+    const beams = await canvasColours(vectorPage);
+    const picture = await vectorPage.evaluate(
+        () => document.getElementById("screen").toDataURL("image/png"));
+    fs.writeFileSync(path.join(out, "2-title-vector.png"), Buffer.from(picture.split(",")[1], "base64"));
+    assert.ok(beams.lit > 5000, `the title screen's beams show (${beams.lit} lit pixels)`);
+    assert.ok(beams.colours.some((colour) => !paletteColours.has(colour)),
+              "the beams' edges are antialiased");
+  } finally {
+    await vectorPage.evaluate(() => localStorage.setItem("korvanex.scaling", "sharp"));
+    await vectorPage.close();
+  }
+});
+
 test("a game starts and the thrust key sounds through Web Audio", async () => {
   // T turns the sound from "nie" to "immer"; Space starts a game at level 0.
   await page.keyboard.press("KeyT");

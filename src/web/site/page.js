@@ -107,3 +107,31 @@ var Module = {
     }
   });
 })();
+
+// The vector display: every line of the game drawn anew as a thin beam at the screen's own
+// resolution. Chosen with the button (or ?scaling=vector or ?scaling=sharp) and remembered.
+(function setUpVectorDisplay() {
+  const remembered = "korvanex.scaling";
+  const asked = new URLSearchParams(location.search).get("scaling");
+  try {
+    if (asked === "vector" || asked === "sharp") localStorage.setItem(remembered, asked);
+    Module.korvanexVector = localStorage.getItem(remembered) === "vector";
+  } catch (error) {
+    Module.korvanexVector = asked === "vector";
+  }
+  const button = document.getElementById("vector");
+  if (!button) return;
+  const show = () => { button.setAttribute("aria-pressed", String(Module.korvanexVector)); };
+  show();
+  button.addEventListener("click", () => {
+    Module.korvanexVector = !Module.korvanexVector;
+    try {
+      localStorage.setItem(remembered, Module.korvanexVector ? "vector" : "sharp");
+    } catch (error) {
+      // A page without storage still switches, for this visit.
+    }
+    show();
+    // The canvas places itself again, and shows the picture the new way.
+    window.dispatchEvent(new Event("resize"));
+  });
+})();
