@@ -46,7 +46,10 @@ AudioOutput::AudioOutput(int volumePercent, PulsePlayback::Timing timing) {
   }
   usable_ = true;
   keepOpen_ = driver != nullptr && std::strcmp(driver, "disk") == 0;
-  if (keepOpen_ && !muted_) Ready();
+  if (keepOpen_ && !muted_) {
+    device_ = OpenDevice();
+    if (device_ != 0) ++devicesOpened_;
+  }
 }
 
 AudioOutput::~AudioOutput() {
@@ -78,13 +81,7 @@ void AudioOutput::Callback(void* self, Uint8* stream, int length) {
       reinterpret_cast<float*>(stream), static_cast<size_t>(length) / sizeof(float)));
 }
 
-bool AudioOutput::Ready() {
-  if (muted_) return false;
-  if (pulse_) return pulse_->Usable();
-  if (device_ != 0) return true;
-  if (!usable_) return false;
-  const int64_t now = ClockMicros();
-  if (now < nextOpenAttemptMicros_) return false;
+SDL_AudioDeviceID AudioOutput::OpenDevice() {
   SDL_AudioSpec wanted{};
   wanted.freq = SpeakerStream::SampleRate;
   wanted.format = AUDIO_F32SYS;
@@ -94,18 +91,51 @@ bool AudioOutput::Ready() {
   wanted.userdata = this;
   SDL_AudioSpec obtained{};
   // The stream's format exactly: SDL converts for the card if it must.
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+  const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+  if (device != 0) SDL_PauseAudioDevice(device, 0);
+  return device;
+}
+
+bool AudioOutput::Ready() {
+  if (muted_) return false;
+  if (pulse_) return pulse_->Usable();
+  if (device_ != 0) return true;
+  if (opener_.joinable()) {
+    // Changes wait in the stream until the device plays them.
+    if (opening_.load()) return true;
+    return AdoptOpenedDevice();
+  }
+  if (!usable_) return false;
+  const int64_t now = ClockMicros();
+  if (now < nextOpenAttemptMicros_) return false;
+  // Opening a device takes the sound server a round trip or two: off the game's thread.
+  opening_.store(true);
+  opener_ = std::thread([this] {
+    opened_.store(OpenDevice());
+    opening_.store(false);
+  });
+  return true;
+}
+
+bool AudioOutput::AdoptOpenedDevice() {
+  opener_.join();
+  device_ = opened_.exchange(0);
   if (device_ == 0) {
-    nextOpenAttemptMicros_ = now + RetryOpenMicros;
+    // Nothing plays what waits: dropped, and no device is tried for a while.
+    stream_.Reset();
+    nextOpenAttemptMicros_ = ClockMicros() + RetryOpenMicros;
     return false;
   }
   ++devicesOpened_;
-  lastChangeMicros_ = now;
-  SDL_PauseAudioDevice(device_, 0);
+  lastChangeMicros_ = ClockMicros();
   return true;
 }
 
 void AudioOutput::CloseDevice() {
+  if (opener_.joinable()) {
+    opener_.join();
+    device_ = opened_.exchange(0);
+  }
   if (device_ == 0) return;
   SDL_CloseAudioDevice(device_);  // waits for the callback to return: none runs afterwards
   device_ = 0;
@@ -126,6 +156,7 @@ void AudioOutput::Clicks(int count) {
 }
 
 void AudioOutput::Pump() {
+  if (opener_.joinable() && !opening_.load()) AdoptOpenedDevice();
   if (device_ == 0 || keepOpen_) return;
   if (ClockMicros() - lastChangeMicros_ < CloseAfterSilenceMicros || !stream_.Quiet()) return;
   CloseDevice();
@@ -148,7 +179,7 @@ void AudioOutput::SetMuted(bool muted) {
 }
 
 bool AudioOutput::DeviceOpen() const {
-  return pulse_ ? pulse_->StreamOpen() : device_ != 0;
+  return pulse_ ? pulse_->StreamOpen() : device_ != 0 || opener_.joinable();
 }
 
 int AudioOutput::StreamsOpened() const {

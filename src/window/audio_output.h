@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <thread>
 
 #include "sound_output/speaker_stream.h"
 #include "window/pulse_playback.h"
@@ -50,8 +51,12 @@ class AudioOutput {
   static int64_t ClockMicros();
   // On the card's thread: the next samples, at the player's loudness.
   void Fill(std::span<float> samples);
-  // Whether a change can be played: opens SDL's device if it is closed and may be opened.
+  // Whether a change can be played: starts opening SDL's device if it is closed and may be
+  // opened.
   bool Ready();
+  SDL_AudioDeviceID OpenDevice();
+  // Takes the device the opening thread opened; answers whether it did.
+  bool AdoptOpenedDevice();
   void CloseDevice();
 
   SpeakerStream stream_;
@@ -65,6 +70,10 @@ class AudioOutput {
   // everything played.
   bool keepOpen_ = false;
   SDL_AudioDeviceID device_ = 0;
+  // The thread that opens the device, while it does and until the device is taken.
+  std::thread opener_;
+  std::atomic<bool> opening_{false};
+  std::atomic<SDL_AudioDeviceID> opened_{0};
   int devicesOpened_ = 0;
   int64_t lastChangeMicros_ = 0;
   int64_t nextOpenAttemptMicros_ = 0;
