@@ -23,6 +23,7 @@ work=$(mktemp -d)
 pids=()
 game_pid=""
 cleanup() {
+  touch "$work/stop_keys" "$work/stop_wakeups"
   [[ -n $game_pid ]] && kill -KILL "$game_pid" 2>/dev/null
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
   wait 2>/dev/null
@@ -65,12 +66,6 @@ if command -v pulseaudio >/dev/null && command -v pactl >/dev/null; then
   for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.05; done
   if pactl info >/dev/null 2>&1; then
     pactl set-default-sink probe >/dev/null
-    # A card plays on at its pace whatever it is given; the null sink stops taking a newly
-    # started stream's samples unless something listens to it: a listener that wakes ten times a
-    # second, throughout.
-    parec -d probe.monitor --latency-msec=100 --format=float32le --rate=48000 --channels=1 \
-      >/dev/null 2>&1 &
-    pids+=($!)
   else
     echo "could not start PulseAudio; measuring with SDL's disk audio"
     pulse_pid=""
@@ -131,6 +126,16 @@ start_level_30() {
   play_keys &
   keys_pid=$!
   sleep 1
+}
+# Thrust held, so that the game sounds throughout while its ship lives (a key pressed meanwhile
+# would end the held key's repeat), and a saucer called every two seconds: its siren sounds on by
+# itself. Until the file $work/stop_keys appears.
+hold_keys() {
+  rm -f "$work/stop_keys"
+  (while [[ ! -e $work/stop_keys ]]; do
+    xdotool keydown KP_8 sleep 2 keyup KP_8 key u 2>/dev/null
+  done) &
+  keys_pid=$!
 }
 stop_keys() {
   touch "$work/stop_keys"
@@ -225,7 +230,7 @@ measure_fullscreen() {
   stop_game
 }
 
-# The sound path in the real game at 2x: level 30 with all sounds on and keys held for
+# The sound path in the real game at 2x: level 30 with all sounds on and thrust held for
 # KORVANEX_BENCH_SOUND_SECONDS (default 30): CPU of the game, the sound server and X, the wake-ups
 # a second of the game's sound thread, of the whole game and of the server, and the streams the
 # game opened at the server; then the gaps in what the game plays, listened to at the sink's
@@ -241,6 +246,8 @@ measure_sound() {
   xdotool key space
   sleep 1
   start_level_30
+  stop_keys
+  hold_keys
   pactl subscribe >"$work/events" 2>/dev/null &
   subscribe_pid=$!
   rm -f "$work/stop_wakeups"
@@ -264,16 +271,7 @@ measure_sound() {
   record "$index" wakeups_game "$(wakeups_rate "$work/wakeups.game" "$sound_seconds")"
   record "$index" wakeups_server "$(wakeups_rate "$work/wakeups.server" "$sound_seconds")"
   record "$index" new_streams "$(grep -c "'new' on sink-input" "$work/events")"
-  stop_keys
   if [[ -x $work/latency_probe.$index ]]; then
-    # Thrust held, so that the game sounds throughout where its ship lives (a key pressed
-    # meanwhile would end the held key's repeat), and a saucer called now and then: its siren
-    # sounds on by itself.
-    rm -f "$work/stop_keys"
-    (while [[ ! -e $work/stop_keys ]]; do
-      xdotool keydown KP_8 sleep 2 keyup KP_8 key u 2>/dev/null
-    done) &
-    keys_pid=$!
     local result load_pids=()
     result=$(env KORVANEX_MONITOR=probe.monitor "$work/latency_probe.$index" listen \
       "$listen_seconds" 2>/dev/null)
@@ -366,6 +364,12 @@ probes=()
 for i in "${!binaries[@]}"; do
   build_latency_probe "$i" "${trees[$i]}" && probes+=("$i")
 done
+# The null sink's pace held short throughout (see the probe's "hold"), so that a stream started
+# after a silence is played at once as by a card.
+if ((${#probes[@]})); then
+  KORVANEX_MONITOR=probe.monitor "$work/latency_probe.${probes[0]}" hold >/dev/null 2>&1 &
+  pids+=($!)
+fi
 
 display_2x=""
 display_1080=""
@@ -421,7 +425,7 @@ for i in "${!binaries[@]}"; do
     echo "  gaps in a 10 s siren, idle machine:       $(spread "$f.gaps") (goal 0; right after a stall of the machine: $(spread "$f.gaps_after_stalls"))"
     echo "  beside a load on every core: median ms $(spread "$f.latency_loaded"), gaps $(spread "$f.gaps_loaded") (goal 0; the card fed by a thread at $(tail -n 1 "$f.sound_thread" 2>/dev/null) priority)"
     echo "    the machine's stalls of 2 ms or more meanwhile: $(spread "$f.stalls_loaded"), the longest (ms) $(spread "$f.longest_stall_loaded"), gaps right after one $(spread "$f.gaps_after_stalls_loaded")"
-    echo "  the real game, level 30 at 2x with keys for $sound_seconds s:"
+    echo "  the real game, level 30 at 2x with thrust held for $sound_seconds s:"
     echo "    CPU game + sound server (%):            $(spread "$f.sound_play_both") (goal <= 3; game $(spread "$f.sound_play"), server $(spread "$f.sound_play_server"))"
     echo "    X server CPU meanwhile (%):             $(spread "$f.sound_play_x")"
     echo "    wake-ups a second, sound thread:        $(spread "$f.wakeups_thread")"

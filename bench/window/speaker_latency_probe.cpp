@@ -1,10 +1,12 @@
 // Measures the window's speaker path against a PulseAudio null sink: the time from a speaker
 // change to its sound at the sink's monitor, also after a silence long enough to close the stream,
 // and the gaps (underruns) in a long sounding siren. With "listen SECONDS" it only listens to the
-// monitor while another program (the game itself) sounds, and counts the gaps there.
+// monitor while another program (the game itself) sounds, and counts the gaps there; with "hold"
+// it keeps the null sink's pace short for the benchmark's whole run (see Hold).
 // Built by bench/window_benchmark.sh against a source tree's audio output, old or new.
 #include <pthread.h>
 #include <pulse/error.h>
+#include <pulse/pulseaudio.h>
 #include <pulse/simple.h>
 #include <sched.h>
 #include <time.h>
@@ -286,9 +288,39 @@ int Listen(int seconds) {
   return 0;
 }
 
+// Holds a paused recording of the monitor until killed. A card plays on at its pace whatever it
+// is given; the null sink, idle, renders as far ahead as its largest latency (2 s) and cannot take
+// that back, so a stream started then waits as long before its samples are taken. A paused
+// recording asking for 20 ms keeps the sink's pace that short without anything flowing to it.
+int Hold() {
+  pa_mainloop* loop = pa_mainloop_new();
+  pa_context* context = pa_context_new(pa_mainloop_get_api(loop), "latency probe hold");
+  if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return 1;
+  while (pa_context_get_state(context) != PA_CONTEXT_READY) {
+    if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(context)) ||
+        pa_mainloop_iterate(loop, 1, nullptr) < 0) {
+      return 1;
+    }
+  }
+  const char* monitor = std::getenv("KORVANEX_MONITOR");
+  const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, Rate, 1};
+  pa_stream* stream = pa_stream_new(context, "hold", &spec, nullptr);
+  pa_buffer_attr attributes{};
+  attributes.maxlength = static_cast<uint32_t>(-1);
+  attributes.fragsize = static_cast<uint32_t>(Rate / 50 * sizeof(float));
+  const auto flags =
+      static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_CORKED);
+  if (pa_stream_connect_record(stream, monitor ? monitor : "probe.monitor", &attributes, flags) <
+      0) {
+    return 1;
+  }
+  return pa_mainloop_run(loop, nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "hold") return Hold();
   if (argc > 2 && std::string(argv[1]) == "listen") return Listen(std::atoi(argv[2]));
   const int trials = argc > 1 ? std::atoi(argv[1]) : 30;
   const int sirenSeconds = argc > 2 ? std::atoi(argv[2]) : 10;
