@@ -222,7 +222,8 @@ RunnerOptions ParseRunnerOptions(int argc, const char* const* argv) {
       "verify-table",
       "checks every entry of the store file's table against its replay: verified, no replay or "
       "MISMATCH")("replays", "the replay folder (default: $XDG_DATA_HOME/korvanex/replays)",
-                  cxxopts::value<std::string>(), "FOLDER")("help", "this text");
+                  cxxopts::value<std::string>(),
+                  "FOLDER")("v,version", "the version")("h,help", "this text");
 
   cxxopts::ParseResult result;
   try {
@@ -240,6 +241,10 @@ RunnerOptions ParseRunnerOptions(int argc, const char* const* argv) {
   if (result.count("help")) {
     options.Help = true;
     options.HelpText = parser.help();
+    return options;
+  }
+  if (result.count("version")) {
+    options.Version = true;
     return options;
   }
   if (result.count("seed")) {

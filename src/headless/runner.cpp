@@ -15,6 +15,7 @@
 #include "inspection/state_dump.h"
 #include "program/program.h"
 #include "replay/recording_host.h"
+#include "replay/replay_file.h"
 #include "store/stored_block.h"
 
 namespace korvanex {
@@ -135,6 +136,10 @@ int RunHeadless(int argc, char** argv) {
   }
   if (options.Help) {
     std::cout << options.HelpText;
+    return 0;
+  }
+  if (options.Version) {
+    std::cout << "korvanex-headless " << ProgramVersion << '\n';
     return 0;
   }
   if (options.VerifyTable) return VerifyTable(options);

@@ -32,8 +32,8 @@ cxxopts::Options Parser() {
       "replay",
       "watch a replay: a file, the table's place N (1 to 20) or 'last'; Space pauses, Right/Left "
       "or +/- change the speed, Esc ends",
-      cxxopts::value<std::string>(),
-      "FILE|N|last")("version", "print the version and exit")("help", "print this help and exit");
+      cxxopts::value<std::string>(), "FILE|N|last")("v,version", "print the version and exit")(
+      "h,help", "print this help and exit");
   return parser;
 }
 
@@ -113,7 +113,7 @@ std::string WindowVersionText() {
 
 std::string WindowUsageLine() {
   return "usage: korvanex [--fullscreen | --window] [--scale N] [--display N] [--mute] "
-         "[--volume 0..100] [--store FILE] [--replay FILE|N|last] [--version] [--help]";
+         "[--volume 0..100] [--store FILE] [--replay FILE|N|last] [-v | --version] [-h | --help]";
 }
 
 std::string WindowHelpText() {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "input/gamepad_keys.h"
@@ -85,6 +86,7 @@ class WindowHost : public Host {
   SdlShutdown shutdown_;  // first, so that it runs last
   SdlSubsystem video_{SDL_INIT_VIDEO};
   std::unique_ptr<Presenter> presenter_;
+  std::string noDisplayReason_;  // why there is no presenter
   AudioOutput audio_;
   KeyRepeat repeat_;
   KeyInput keys_;
