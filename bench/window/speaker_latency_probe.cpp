@@ -149,19 +149,22 @@ int SoundThreadRealTime() {
   return -1;
 }
 
-// Runs of exact silence of at least 2 ms and shorter than `longest` samples between two sounding
-// stretches of samples [from, to): the card ran dry there. Answers where each began.
-std::vector<size_t> Gaps(const std::vector<float>& samples, size_t from, size_t to,
-                         size_t longest) {
+// Runs of exact silence of at least 2 ms in samples [from, to): the card ran dry there. Answers
+// where each began. With `cutOnly`, only a run that cuts a sound off counts: the speaker itself
+// fades out over 3 ms before it falls silent (its last sample then at most a few thousandths),
+// while a card running dry stops the sound where it stands.
+std::vector<size_t> Gaps(const std::vector<float>& samples, size_t from, size_t to, bool cutOnly) {
+  constexpr float Faded = 0.004F;
   std::vector<size_t> starts;
   size_t run = 0;
   for (size_t i = from; i < to; ++i) {
-    if (samples[i] == 0.0F) {
-      ++run;
+    if (samples[i] != 0.0F) {
+      run = 0;
       continue;
     }
-    if (run >= Rate / 500 && run < longest) starts.push_back(i - run);
-    run = 0;
+    if (++run != Rate / 500) continue;
+    const size_t start = i + 1 - run;
+    if (!cutOnly || (start > 0 && std::fabs(samples[start - 1]) > Faded)) starts.push_back(start);
   }
   return starts;
 }
@@ -253,9 +256,9 @@ pa_simple* RecordMonitor(size_t chunkSamples) {
   return source;
 }
 
-// Listens while another program sounds: the gaps in what it plays, the seconds it sounded, and
-// the machine's stalls meanwhile. The game's own silences last a tick or more (55 ms, less a few
-// milliseconds of fading): exact silence shorter than 40 ms is the card running dry.
+// Listens while another program sounds: the gaps in what it plays (a sound cut off by silence;
+// the game's own silences fade out first), the seconds it sounded, and the machine's stalls
+// meanwhile.
 int Listen(int seconds) {
   // Timing does not matter here: chunks of 10 ms disturb the server's own pace less.
   constexpr size_t Chunk = 480;
@@ -273,7 +276,7 @@ int Listen(int seconds) {
   std::lock_guard guard(recording.Lock);
   const int64_t origin = Origin(recording, Chunk);
   const std::vector<size_t> gaps =
-      Gaps(recording.Samples, Rate / 2, recording.Samples.size(), Rate / 25);
+      Gaps(recording.Samples, Rate / 2, recording.Samples.size(), true);
   std::vector<int64_t> gapStarts;
   for (const size_t start : gaps)
     gapStarts.push_back(origin + static_cast<int64_t>(start) * 1000000 / Rate);
@@ -419,7 +422,7 @@ int main(int argc, char** argv) {
   const size_t sirenFrom = sampleAt(sirenStart + 50000);
   const size_t sirenTo = std::min(sampleAt(sirenEnd), recording.Samples.size());
   std::vector<int64_t> gapStarts;
-  for (const size_t start : Gaps(recording.Samples, sirenFrom, sirenTo, sirenTo))
+  for (const size_t start : Gaps(recording.Samples, sirenFrom, sirenTo, false))
     gapStarts.push_back(timeOf(start));
   const std::vector<StallWatch::Stall> stalls = stallWatch.Stalls();
   if (latencies.empty()) {

@@ -22,11 +22,13 @@ namespace korvanex {
 // never waits for the server.
 class PulsePlayback {
  public:
-  // How much the server holds for the stream in all, and how much it asks for at a time: a change
-  // is heard about the target length later; the larger the requests, the fewer the wake-ups of the
-  // server and of the filling thread.
-  static constexpr int TargetMicros = 14000;
-  static constexpr int RequestMicros = 4000;
+  // How much the server holds for the stream in all, and how much it asks for at a time. It gives
+  // the card a part of the target (here 4 ms) and asks again whenever a request's worth has
+  // played: the larger the requests and the card's part, the fewer the wake-ups of the server and
+  // of the filling thread, the later a change is heard (from silence about 11 ms here; measured by
+  // bench/window_benchmark.sh, as 14 and 4 ms and 20 and 6 ms were).
+  static constexpr int TargetMicros = 18000;
+  static constexpr int RequestMicros = 5000;
 
   struct Timing {
     // Silence this long pauses the stream (it then costs the server nothing).
