@@ -7,12 +7,14 @@
 # Several binaries are measured in turn in the same run, for before/after comparisons; the source
 # tree (default: this one) gives the audio output the latency probe is built against.
 # KORVANEX_BENCH_RUNS (default 3) runs of KORVANEX_BENCH_SECONDS (default 10) a figure; each figure
-# is printed as min / median / max over the runs.
+# is printed as min / median / max over the runs. KORVANEX_BENCH_SOUND_ONLY=1 measures only the
+# sound path (the real game's and the latency probe's figures).
 set -uo pipefail
 
 cd "$(dirname "$0")/.."
 repo=$PWD
 seconds=${KORVANEX_BENCH_SECONDS:-10}
+sound_only=${KORVANEX_BENCH_SOUND_ONLY:-}
 runs=${KORVANEX_BENCH_RUNS:-3}
 specs=("$@")
 ((${#specs[@]})) || specs=(build/release/korvanex)
@@ -333,7 +335,8 @@ measure_latency() {
     "$work/latency_probe.$index" 20 10 0 2>/dev/null)
   kill "${load_pids[@]}" 2>/dev/null
   wait "${load_pids[@]}" 2>/dev/null
-  read -r low median high gaps heard stalls longest after_stalls realtime sound_realtime <<<"$result"
+  read -r low median high gaps heard stalls longest after_stalls realtime sound_realtime cold \
+    closed streams <<<"$result"
   record "$index" latency_loaded "$median"
   record "$index" gaps_loaded "$gaps"
   # The machine's own stalls meanwhile (see the probe), and the gaps that came right after one.
@@ -379,8 +382,9 @@ for run in $(seq "$runs"); do
     [[ -z $display_2x ]] && { start_x 1600x1200 small; display_2x=$DISPLAY; }
     export DISPLAY=$display_2x
     x_pid=$(cat "$work/x_pid.small")
-    measure_2x "$i" "${binaries[$i]}"
+    [[ -z $sound_only ]] && measure_2x "$i" "${binaries[$i]}"
     [[ -n $pulse_pid ]] && measure_sound "$i" "${binaries[$i]}"
+    [[ -n $sound_only ]] && continue
     [[ -z $display_1080 ]] && { start_x 1920x1080 full_hd; display_1080=$DISPLAY; }
     export DISPLAY=$display_1080
     x_pid=$(cat "$work/x_pid.full_hd")
