@@ -8,12 +8,14 @@
 # tree (default: this one) gives the audio output the latency probe is built against.
 # KORVANEX_BENCH_RUNS (default 3) runs of KORVANEX_BENCH_SECONDS (default 10) a figure; each figure
 # is printed as min / median / max over the runs. KORVANEX_BENCH_ARGS are given to every binary
-# (KORVANEX_BENCH_ARGS="--scaling vector" measures the vector display).
+# (KORVANEX_BENCH_ARGS="--scaling vector" measures the vector display). KORVANEX_BENCH_SOUND_ONLY=1
+# measures only the sound path (the real game's and the latency probe's figures).
 set -uo pipefail
 
 cd "$(dirname "$0")/.."
 repo=$PWD
 seconds=${KORVANEX_BENCH_SECONDS:-10}
+sound_only=${KORVANEX_BENCH_SOUND_ONLY:-}
 runs=${KORVANEX_BENCH_RUNS:-3}
 specs=("$@")
 ((${#specs[@]})) || specs=(build/release/korvanex)
@@ -24,6 +26,7 @@ work=$(mktemp -d)
 pids=()
 game_pid=""
 cleanup() {
+  touch "$work/stop_keys" "$work/stop_wakeups"
   [[ -n $game_pid ]] && kill -KILL "$game_pid" 2>/dev/null
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
   wait 2>/dev/null
@@ -59,7 +62,7 @@ if command -v pulseaudio >/dev/null && command -v pactl >/dev/null; then
   export PULSE_SERVER="unix:$work/pulse/native"
   pulseaudio -n --daemonize=no --exit-idle-time=-1 --disable-shm=no --log-target=stderr \
     -L "module-native-protocol-unix socket=$work/pulse/native auth-anonymous=1" \
-    -L "module-null-sink sink_name=probe" -L "module-always-sink" \
+    -L "module-null-sink sink_name=probe rate=48000" -L "module-always-sink" \
     >"$work/pulse.log" 2>&1 &
   pulse_pid=$!
   pids+=("$pulse_pid")
@@ -128,11 +131,44 @@ start_level_30() {
   keys_pid=$!
   sleep 1
 }
+# Thrust held, so that the game sounds throughout while its ship lives (a key pressed meanwhile
+# would end the held key's repeat), and a saucer called every two seconds: its siren sounds on by
+# itself. Until the file $work/stop_keys appears.
+hold_keys() {
+  rm -f "$work/stop_keys"
+  (while [[ ! -e $work/stop_keys ]]; do
+    xdotool keydown KP_8 sleep 2 keyup KP_8 key u 2>/dev/null
+  done) &
+  keys_pid=$!
+}
 stop_keys() {
   touch "$work/stop_keys"
   wait "$keys_pid" 2>/dev/null
 }
 rss_mb() { awk '/VmRSS/ {printf "%.1f", $2 / 1024}' "/proc/$game_pid/status"; }
+# Notes every half second, until the file $work/stop_wakeups appears, the wake-ups so far (the
+# times a thread went to sleep by itself) of each of a process's threads whose names match
+# PATTERN, as lines "THREAD COUNT" in the file OUT.
+watch_wakeups() {
+  local pid=$1 pattern=$2 out=$3 task count
+  : >"$out"
+  while [[ ! -e $work/stop_wakeups ]]; do
+    for task in /proc/"$pid"/task/*; do
+      grep -Eq "$pattern" "$task/comm" 2>/dev/null || continue
+      count=$(awk '/^voluntary_ctxt_switches/ {print $2}' "$task/status" 2>/dev/null)
+      [[ -n $count ]] && echo "${task##*/} $count" >>"$out"
+    done
+    sleep 0.5
+  done
+}
+# The wake-ups a second noted in OUT over SECONDS: every thread's, also of one that ended
+# meanwhile (a device closed), added up.
+wakeups_rate() {
+  awk -v t="$2" '{ if (!($1 in low)) low[$1] = $2; high[$1] = $2 }
+    END { for (k in low) n += high[k] - low[k]; printf "%d", n / t }' "$1"
+}
+# The thread that feeds the card: SDL's, or the game's own on the sound server.
+sound_threads='^(SDLAudio|KorvanexSound)'
 
 # Figures: name -> one value per line, per binary.
 record() { echo "$3" >>"$work/figures.$1.$2"; }
@@ -198,6 +234,73 @@ measure_fullscreen() {
   stop_game
 }
 
+# The sound path in the real game at 2x: level 30 with all sounds on and thrust held for
+# KORVANEX_BENCH_SOUND_SECONDS (default 30): CPU of the game, the sound server and X, the wake-ups
+# a second of the game's sound thread, of the whole game and of the server, and the streams the
+# game opened at the server; then the gaps in what the game plays, listened to at the sink's
+# monitor, on the idle machine and beside a nice-19 load on every core.
+sound_seconds=${KORVANEX_BENCH_SOUND_SECONDS:-30}
+listen_seconds=${KORVANEX_BENCH_LISTEN_SECONDS:-10}
+measure_sound() {
+  local index=$1 binary=$2 window figures subscribe_pid
+  start_game "$binary"
+  window=$(probe find Korvanex 10000)
+  probe wait-banner "$window" 5000 >/dev/null
+  xdotool windowfocus "$window" 2>/dev/null
+  xdotool key space
+  sleep 1
+  start_level_30
+  stop_keys
+  hold_keys
+  pactl subscribe >"$work/events" 2>/dev/null &
+  subscribe_pid=$!
+  rm -f "$work/stop_wakeups"
+  local watchers=()
+  watch_wakeups "$game_pid" "$sound_threads" "$work/wakeups.thread" &
+  watchers+=($!)
+  watch_wakeups "$game_pid" . "$work/wakeups.game" &
+  watchers+=($!)
+  watch_wakeups "$pulse_pid" . "$work/wakeups.server" &
+  watchers+=($!)
+  figures=$(cpu_percent "$sound_seconds")
+  touch "$work/stop_wakeups"
+  wait "${watchers[@]}" 2>/dev/null
+  kill "$subscribe_pid" 2>/dev/null
+  wait "$subscribe_pid" 2>/dev/null
+  record "$index" sound_play "$(figure "$figures" 1)"
+  record "$index" sound_play_server "$(figure "$figures" 2)"
+  record "$index" sound_play_x "$(figure "$figures" 3)"
+  record "$index" sound_play_both "$(awk -v g="$(figure "$figures" 1)" -v s="$(figure "$figures" 2)" 'BEGIN { printf "%.2f", g + s }')"
+  record "$index" wakeups_thread "$(wakeups_rate "$work/wakeups.thread" "$sound_seconds")"
+  record "$index" wakeups_game "$(wakeups_rate "$work/wakeups.game" "$sound_seconds")"
+  record "$index" wakeups_server "$(wakeups_rate "$work/wakeups.server" "$sound_seconds")"
+  record "$index" new_streams "$(grep -c "'new' on sink-input" "$work/events")"
+  if [[ -x $work/latency_probe.$index ]]; then
+    local result load_pids=()
+    result=$(env KORVANEX_MONITOR=probe.monitor "$work/latency_probe.$index" listen \
+      "$listen_seconds" 2>/dev/null)
+    read -r gaps sounded stalls longest after_stalls realtime <<<"$result"
+    record "$index" game_gaps "$gaps"
+    record "$index" game_sounded "$sounded"
+    record "$index" game_gaps_after_stalls "$after_stalls"
+    for _ in $(seq "$(nproc)"); do
+      nice -n 19 bash -c "while :; do :; done" &
+      load_pids+=($!)
+    done
+    result=$(env KORVANEX_MONITOR=probe.monitor "$work/latency_probe.$index" listen \
+      "$listen_seconds" 2>/dev/null)
+    kill "${load_pids[@]}" 2>/dev/null
+    wait "${load_pids[@]}" 2>/dev/null
+    read -r gaps sounded stalls longest after_stalls realtime <<<"$result"
+    record "$index" game_gaps_loaded "$gaps"
+    record "$index" game_sounded_loaded "$sounded"
+    record "$index" game_stalls_loaded "$stalls"
+    record "$index" game_gaps_after_stalls_loaded "$after_stalls"
+  fi
+  stop_keys
+  stop_game
+}
+
 # The latency probe, built against each binary's source tree.
 build_latency_probe() {
   local index=$1 tree=$2
@@ -206,6 +309,7 @@ build_latency_probe() {
   local sources=("$tree/src/window/audio_output.cpp")
   [[ -f $tree/src/window/audio_thread_priority.cpp ]] &&
     sources+=("$tree/src/window/audio_thread_priority.cpp")
+  [[ -f $tree/src/window/pulse_playback.cpp ]] && sources+=("$tree/src/window/pulse_playback.cpp")
   "${CXX:-c++}" -std=c++20 -O2 -I"$tree/src" bench/window/speaker_latency_probe.cpp \
     "${sources[@]}" $(pkg-config --cflags --libs sdl2 libpulse-simple) \
     -pthread -o "$work/latency_probe.$index" 2>"$work/probe_build.$index.log"
@@ -213,10 +317,13 @@ build_latency_probe() {
 measure_latency() {
   local index=$1 result
   result=$(env SDL_AUDIODRIVER=pulseaudio KORVANEX_MONITOR=probe.monitor \
-    "$work/latency_probe.$index" 30 10 2>/dev/null) || return
-  read -r low median high gaps heard stalls longest after_stalls realtime <<<"$result"
+    "$work/latency_probe.$index" 30 10 1 2>/dev/null) || return
+  read -r low median high gaps heard stalls longest after_stalls realtime sound_realtime cold \
+    closed streams <<<"$result"
   record "$index" latency "$median"
   record "$index" latency_max "$high"
+  # A sound after a silence long enough to close the stream, when it did.
+  [[ $closed == 1 ]] && record "$index" latency_cold "$cold"
   record "$index" gaps "$gaps"
   record "$index" gaps_after_stalls "$after_stalls"
   # The same beside a load on every core at ordinary priority, as stress(1) makes it. The server
@@ -227,10 +334,11 @@ measure_latency() {
     load_pids+=($!)
   done
   result=$(env SDL_AUDIODRIVER=pulseaudio KORVANEX_MONITOR=probe.monitor \
-    "$work/latency_probe.$index" 20 10 2>/dev/null)
+    "$work/latency_probe.$index" 20 10 0 2>/dev/null)
   kill "${load_pids[@]}" 2>/dev/null
   wait "${load_pids[@]}" 2>/dev/null
-  read -r low median high gaps heard stalls longest after_stalls realtime sound_realtime <<<"$result"
+  read -r low median high gaps heard stalls longest after_stalls realtime sound_realtime cold \
+    closed streams <<<"$result"
   record "$index" latency_loaded "$median"
   record "$index" gaps_loaded "$gaps"
   # The machine's own stalls meanwhile (see the probe), and the gaps that came right after one.
@@ -261,6 +369,12 @@ probes=()
 for i in "${!binaries[@]}"; do
   build_latency_probe "$i" "${trees[$i]}" && probes+=("$i")
 done
+# The null sink's pace held short throughout (see the probe's "hold"), so that a stream started
+# after a silence is played at once as by a card.
+if ((${#probes[@]})); then
+  KORVANEX_MONITOR=probe.monitor "$work/latency_probe.${probes[0]}" hold >/dev/null 2>&1 &
+  pids+=($!)
+fi
 
 display_2x=""
 display_1080=""
@@ -270,7 +384,9 @@ for run in $(seq "$runs"); do
     [[ -z $display_2x ]] && { start_x 1600x1200 small; display_2x=$DISPLAY; }
     export DISPLAY=$display_2x
     x_pid=$(cat "$work/x_pid.small")
-    measure_2x "$i" "${binaries[$i]}"
+    [[ -z $sound_only ]] && measure_2x "$i" "${binaries[$i]}"
+    [[ -n $pulse_pid ]] && measure_sound "$i" "${binaries[$i]}"
+    [[ -n $sound_only ]] && continue
     [[ -z $display_1080 ]] && { start_x 1920x1080 full_hd; display_1080=$DISPLAY; }
     export DISPLAY=$display_1080
     x_pid=$(cat "$work/x_pid.full_hd")
@@ -310,9 +426,19 @@ for i in "${!binaries[@]}"; do
     echo "  sound server CPU, title (%):              $(spread "$f.title_server") | 1080: $(spread "$f.title_1080_server") (goal game + server <= 1)"
     echo "  sound server CPU, playing at 2x (%):      $(spread "$f.play_server")"
     echo "  speaker change to sound, median (ms):     $(spread "$f.latency") (goal <= 15)"
-    echo "  speaker change to sound, slowest (ms):    $(spread "$f.latency_max")"
+    echo "  speaker change to sound, slowest (ms):    $(spread "$f.latency_max") (goal <= 20)"
+    echo "  the same after a long silence (ms):       $(spread "$f.latency_cold") (the stream closed and opened again)"
     echo "  gaps in a 10 s siren, idle machine:       $(spread "$f.gaps") (goal 0; right after a stall of the machine: $(spread "$f.gaps_after_stalls"))"
     echo "  beside a load on every core: median ms $(spread "$f.latency_loaded"), gaps $(spread "$f.gaps_loaded") (goal 0; the card fed by a thread at $(tail -n 1 "$f.sound_thread" 2>/dev/null) priority)"
     echo "    the machine's stalls of 2 ms or more meanwhile: $(spread "$f.stalls_loaded"), the longest (ms) $(spread "$f.longest_stall_loaded"), gaps right after one $(spread "$f.gaps_after_stalls_loaded")"
+    echo "  the real game, level 30 at 2x with thrust held for $sound_seconds s:"
+    echo "    CPU game + sound server (%):            $(spread "$f.sound_play_both") (goal <= 3; game $(spread "$f.sound_play"), server $(spread "$f.sound_play_server"))"
+    echo "    X server CPU meanwhile (%):             $(spread "$f.sound_play_x")"
+    echo "    wake-ups a second, sound thread:        $(spread "$f.wakeups_thread")"
+    echo "    wake-ups a second, whole game:          $(spread "$f.wakeups_game")"
+    echo "    wake-ups a second, sound server:        $(spread "$f.wakeups_server")"
+    echo "    new streams at the server:              $(spread "$f.new_streams") (goal <= 1)"
+    echo "    gaps in its sound, idle ($listen_seconds s):         $(spread "$f.game_gaps") (goal 0; sounding s $(spread "$f.game_sounded"); right after a stall $(spread "$f.game_gaps_after_stalls"))"
+    echo "    the same beside a nice-19 load:         $(spread "$f.game_gaps_loaded") (sounding s $(spread "$f.game_sounded_loaded"); stalls $(spread "$f.game_stalls_loaded"), gaps right after one $(spread "$f.game_gaps_after_stalls_loaded"))"
   fi
 done

@@ -11,6 +11,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libsdl2-dev libx11-dev libxext-dev libpng-dev nlohmann-json3-dev libcxxopts-dev
+  libpulse-dev
 )
 # The browser's version: Debian's Emscripten, and the headers of the header-only libraries and of
 # zlib for its Node.js runner.
@@ -31,6 +32,7 @@ case ${1:-} in
       dpkg-dev file debhelper zlib1g-dev                # the Debian package
       libgtest-dev                                      # unit tests
       libdbus-1-dev dbus-daemon                         # a stand-in for a desktop's RealtimeKit
+      pulseaudio pulseaudio-utils                       # a private sound server for its stream
       xvfb xdotool x11-utils openbox                    # the window's end-to-end test
       x11-xkb-utils x11-xserver-utils                   # its keyboard layouts and key repeat
       man-db desktop-file-utils appstream lintian       # checks of the installed files

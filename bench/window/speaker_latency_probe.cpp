@@ -1,8 +1,12 @@
 // Measures the window's speaker path against a PulseAudio null sink: the time from a speaker
-// change to its sound at the sink's monitor, and the gaps (underruns) in a long sounding siren.
+// change to its sound at the sink's monitor, also after a silence long enough to close the stream,
+// and the gaps (underruns) in a long sounding siren. With "listen SECONDS" it only listens to the
+// monitor while another program (the game itself) sounds, and counts the gaps there; with "hold"
+// it keeps the null sink's pace short for the benchmark's whole run (see Hold).
 // Built by bench/window_benchmark.sh against a source tree's audio output, old or new.
 #include <pthread.h>
 #include <pulse/error.h>
+#include <pulse/pulseaudio.h>
 #include <pulse/simple.h>
 #include <sched.h>
 #include <time.h>
@@ -35,16 +39,16 @@ int64_t Micros() {
       .count();
 }
 
-// The monitor's samples, and for every 48th the time it was played at the sink as guessed from
-// when it could be read.
+// The monitor's samples, and for every chunk of them the time its first was played at the sink as
+// guessed from when it could be read.
 struct Recording {
   std::mutex Lock;
   std::vector<float> Samples;
   std::vector<int64_t> Times;
 };
 
-void Record(pa_simple* source, Recording& recording, std::atomic<bool>& stop) {
-  std::vector<float> chunk(48);
+void Record(pa_simple* source, size_t chunkSamples, Recording& recording, std::atomic<bool>& stop) {
+  std::vector<float> chunk(chunkSamples);
   while (!stop) {
     int error = 0;
     if (pa_simple_read(source, chunk.data(), chunk.size() * sizeof(float), &error) < 0) return;
@@ -133,7 +137,8 @@ int SoundThreadRealTime() {
     const size_t open = stat.find('(');
     const size_t close = stat.rfind(')');
     if (open == std::string::npos || close == std::string::npos) continue;
-    if (stat.compare(open + 1, 8, "SDLAudio") != 0) continue;
+    const std::string name = stat.substr(open + 1, close - open - 1);
+    if (name.rfind("SDLAudio", 0) != 0 && name != "KorvanexSound") continue;
     // The fields after the name begin with the third; the policy is the 41st.
     std::istringstream fields(stat.substr(close + 2));
     std::string field;
@@ -142,6 +147,63 @@ int SoundThreadRealTime() {
     }
   }
   return -1;
+}
+
+// Runs of exact silence of at least 2 ms in samples [from, to): the card ran dry there. Answers
+// where each began. With `cutOnly`, only a run that cuts a sound off counts: the speaker itself
+// fades out over 3 ms before it falls silent (its last sample then at most a few thousandths),
+// while a card running dry stops the sound where it stands.
+std::vector<size_t> Gaps(const std::vector<float>& samples, size_t from, size_t to, bool cutOnly) {
+  constexpr float Faded = 0.004F;
+  std::vector<size_t> starts;
+  size_t run = 0;
+  for (size_t i = from; i < to; ++i) {
+    if (samples[i] != 0.0F) {
+      run = 0;
+      continue;
+    }
+    if (++run != Rate / 500) continue;
+    const size_t start = i + 1 - run;
+    if (!cutOnly || (start > 0 && std::fabs(samples[start - 1]) > Faded)) starts.push_back(start);
+  }
+  return starts;
+}
+
+// A stall explains a gap that begins while it lasts or up to 50 ms after it (the sound then still
+// queued, about 10 ms, runs out at the sink a little later).
+int GapsAfterStalls(const std::vector<int64_t>& gapStarts,
+                    const std::vector<StallWatch::Stall>& stalls) {
+  int explained = 0;
+  for (const int64_t start : gapStarts) {
+    explained +=
+        std::any_of(stalls.begin(), stalls.end(),
+                    [&](const auto& stall) {
+                      return start >= stall.From && start <= stall.From + stall.Late + 50000;
+                    })
+            ? 1
+            : 0;
+  }
+  return explained;
+}
+
+int64_t LongestStall(const std::vector<StallWatch::Stall>& stalls) {
+  int64_t longest = 0;
+  for (const auto& stall : stalls) longest = std::max(longest, stall.Late);
+  return longest;
+}
+
+// The time of every recorded sample: the sink plays in step with the clock, so one origin gives
+// them all. The guesses scatter by the recorder's own delays, and in the first seconds they run
+// early (the monitor's timing settles): their median is the origin.
+int64_t Origin(const Recording& recording, size_t chunkSamples) {
+  std::vector<int64_t> origins;
+  for (size_t chunk = 0; chunk < recording.Times.size(); ++chunk) {
+    origins.push_back(recording.Times[chunk] -
+                      static_cast<int64_t>(chunk * chunkSamples) * 1000000 / Rate);
+  }
+  if (origins.empty()) return 0;
+  std::nth_element(origins.begin(), origins.begin() + origins.size() / 2, origins.end());
+  return origins[origins.size() / 2];
 }
 
 // The old output is fed from the caller's thread and pumped; the new one plays by itself.
@@ -161,6 +223,15 @@ void Pump(Output& output) {
     output.Pump();
   }
 }
+// Streams the output has opened so far; -1 where it does not count them.
+template <typename Output>
+int StreamsOpened(const Output& output) {
+  if constexpr (requires { output.StreamsOpened(); }) {
+    return output.StreamsOpened();
+  } else {
+    return -1;
+  }
+}
 template <typename Output>
 void Wait(Output& output, int64_t micros) {
   const int64_t until = Micros() + micros;
@@ -170,28 +241,101 @@ void Wait(Output& output, int64_t micros) {
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const int trials = argc > 1 ? std::atoi(argv[1]) : 30;
-  const int sirenSeconds = argc > 2 ? std::atoi(argv[2]) : 10;
+pa_simple* RecordMonitor(size_t chunkSamples) {
   const char* monitor = std::getenv("KORVANEX_MONITOR");
   pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, Rate, 1};
   pa_buffer_attr attributes{};
   attributes.maxlength = static_cast<uint32_t>(-1);
-  attributes.fragsize = 48 * sizeof(float);
+  attributes.fragsize = static_cast<uint32_t>(chunkSamples * sizeof(float));
   int error = 0;
   pa_simple* source =
       pa_simple_new(nullptr, "latency probe", PA_STREAM_RECORD, monitor ? monitor : "probe.monitor",
                     "monitor", &spec, nullptr, &attributes, &error);
-  if (source == nullptr) {
+  if (source == nullptr)
     std::fprintf(stderr, "cannot record the monitor: %s\n", pa_strerror(error));
+  return source;
+}
+
+// Listens while another program sounds: the gaps in what it plays (a sound cut off by silence;
+// the game's own silences fade out first), the seconds it sounded, and the machine's stalls
+// meanwhile.
+int Listen(int seconds) {
+  // Timing does not matter here: chunks of 10 ms disturb the server's own pace less.
+  constexpr size_t Chunk = 480;
+  pa_simple* source = RecordMonitor(Chunk);
+  if (source == nullptr) return 1;
+  Recording recording;
+  std::atomic<bool> stop{false};
+  StallWatch stallWatch;
+  std::thread recorder(Record, source, Chunk, std::ref(recording), std::ref(stop));
+  std::this_thread::sleep_for(std::chrono::seconds(seconds));
+  stallWatch.Stop();
+  stop = true;
+  recorder.join();
+  pa_simple_free(source);
+  std::lock_guard guard(recording.Lock);
+  const int64_t origin = Origin(recording, Chunk);
+  const std::vector<size_t> gaps =
+      Gaps(recording.Samples, Rate / 2, recording.Samples.size(), true);
+  std::vector<int64_t> gapStarts;
+  for (const size_t start : gaps)
+    gapStarts.push_back(origin + static_cast<int64_t>(start) * 1000000 / Rate);
+  size_t sounding = 0;
+  for (const float sample : recording.Samples) sounding += sample != 0.0F ? 1 : 0;
+  const std::vector<StallWatch::Stall> stalls = stallWatch.Stalls();
+  // The gaps, the seconds sounded, the machine's stalls, the longest in ms, the gaps right after
+  // one, whether the stalls were watched at real-time priority.
+  std::printf("%zu %.1f %zu %.1f %d %d\n", gaps.size(), static_cast<double>(sounding) / Rate,
+              stalls.size(), LongestStall(stalls) / 1000.0, GapsAfterStalls(gapStarts, stalls),
+              stallWatch.RealTime() ? 1 : 0);
+  return 0;
+}
+
+// Holds a paused recording of the monitor until killed. A card plays on at its pace whatever it
+// is given; the null sink, idle, renders as far ahead as its largest latency (2 s) and cannot take
+// that back, so a stream started then waits as long before its samples are taken. A paused
+// recording asking for 20 ms keeps the sink's pace that short without anything flowing to it.
+int Hold() {
+  pa_mainloop* loop = pa_mainloop_new();
+  pa_context* context = pa_context_new(pa_mainloop_get_api(loop), "latency probe hold");
+  if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return 1;
+  while (pa_context_get_state(context) != PA_CONTEXT_READY) {
+    if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(context)) ||
+        pa_mainloop_iterate(loop, 1, nullptr) < 0) {
+      return 1;
+    }
+  }
+  const char* monitor = std::getenv("KORVANEX_MONITOR");
+  const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, Rate, 1};
+  pa_stream* stream = pa_stream_new(context, "hold", &spec, nullptr);
+  pa_buffer_attr attributes{};
+  attributes.maxlength = static_cast<uint32_t>(-1);
+  attributes.fragsize = static_cast<uint32_t>(Rate / 50 * sizeof(float));
+  const auto flags =
+      static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_START_CORKED);
+  if (pa_stream_connect_record(stream, monitor ? monitor : "probe.monitor", &attributes, flags) <
+      0) {
     return 1;
   }
+  return pa_mainloop_run(loop, nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "hold") return Hold();
+  if (argc > 2 && std::string(argv[1]) == "listen") return Listen(std::atoi(argv[2]));
+  const int trials = argc > 1 ? std::atoi(argv[1]) : 30;
+  const int sirenSeconds = argc > 2 ? std::atoi(argv[2]) : 10;
+  // Sounds after a silence long enough to close the stream (the cold path), each after one.
+  const int coldTrials = argc > 3 ? std::atoi(argv[3]) : 1;
+  constexpr size_t Chunk = 48;
+  pa_simple* source = RecordMonitor(Chunk);
+  if (source == nullptr) return 1;
   Recording recording;
   const int64_t recordingStart = Micros();
   std::atomic<bool> stop{false};
-  std::thread recorder(Record, source, std::ref(recording), std::ref(stop));
+  std::thread recorder(Record, source, Chunk, std::ref(recording), std::ref(stop));
 
   std::unique_ptr<korvanex::AudioOutput> output;
   if constexpr (std::is_constructible_v<korvanex::AudioOutput, int>) {
@@ -230,75 +374,70 @@ int main(int argc, char** argv) {
   const int soundThreadRealTime = SoundThreadRealTime();
   stallWatch.Stop();
   Tone(*output, 0);
+  // The cold path: the stream closed by a long silence, then a tone.
+  std::vector<int64_t> coldChanges;
+  int closed = 0;
+  for (int i = 0; i < coldTrials; ++i) {
+    Wait(*output, korvanex::AudioOutput::CloseAfterSilenceMicros + 500000 + i * 7919 % 97 * 100);
+    closed += output->DeviceOpen() ? 0 : 1;
+    coldChanges.push_back(Micros());
+    Tone(*output, 1000);
+    Wait(*output, 60000);
+    Tone(*output, 0);
+  }
+  const int streams = StreamsOpened(*output);
   Wait(*output, 300000);
   stop = true;
   recorder.join();
   pa_simple_free(source);
 
   std::lock_guard guard(recording.Lock);
-  // The sink plays in step with the clock, so one origin gives every sample's time. The guesses
-  // scatter by the recorder's own delays, and in the first seconds they run early (the monitor's
-  // timing settles): their median is the origin.
-  std::vector<int64_t> origins;
-  for (size_t chunk = 0; chunk < recording.Times.size(); ++chunk)
-    origins.push_back(recording.Times[chunk] - static_cast<int64_t>(chunk) * 1000);
-  if (origins.empty()) {
+  if (recording.Times.empty()) {
     std::puts("nothing recorded");
     return 1;
   }
-  std::nth_element(origins.begin(), origins.begin() + origins.size() / 2, origins.end());
-  const int64_t origin = origins[origins.size() / 2];
+  const int64_t origin = Origin(recording, Chunk);
   auto timeOf = [&](size_t sample) {
     return origin + static_cast<int64_t>(sample) * 1000000 / Rate;
   };
   auto sampleAt = [&](int64_t micros) {
     return static_cast<size_t>(std::max<int64_t>(0, (micros - origin) * Rate / 1000000));
   };
-  std::vector<double> latencies;
-  for (const int64_t change : changes) {
-    for (size_t i = sampleAt(change - 20000); i < recording.Samples.size(); ++i) {
-      if (std::fabs(recording.Samples[i]) > 0.01F) {
-        latencies.push_back((timeOf(i) - change) / 1000.0);
-        break;
+  auto latenciesOf = [&](const std::vector<int64_t>& of) {
+    std::vector<double> latencies;
+    for (const int64_t change : of) {
+      for (size_t i = sampleAt(change - 20000); i < recording.Samples.size(); ++i) {
+        if (std::fabs(recording.Samples[i]) > 0.01F) {
+          latencies.push_back((timeOf(i) - change) / 1000.0);
+          break;
+        }
       }
     }
-  }
+    std::sort(latencies.begin(), latencies.end());
+    return latencies;
+  };
+  const std::vector<double> latencies = latenciesOf(changes);
+  const std::vector<double> cold = latenciesOf(coldChanges);
   // A gap: 2 ms or more of exact silence while the siren sounds.
-  int gaps = 0;
-  int run = 0;
   const size_t sirenFrom = sampleAt(sirenStart + 50000);
   const size_t sirenTo = std::min(sampleAt(sirenEnd), recording.Samples.size());
   std::vector<int64_t> gapStarts;
-  for (size_t i = sirenFrom; i < sirenTo; ++i) {
-    run = recording.Samples[i] == 0.0F ? run + 1 : 0;
-    if (run == Rate / 500) {
-      ++gaps;
-      gapStarts.push_back(timeOf(i + 1 - static_cast<size_t>(run)));
-    }
-  }
-  // A stall explains a gap that begins while it lasts or up to 50 ms after it (the sound then
-  // still queued, about 10 ms, runs out at the sink a little later).
+  for (const size_t start : Gaps(recording.Samples, sirenFrom, sirenTo, false))
+    gapStarts.push_back(timeOf(start));
   const std::vector<StallWatch::Stall> stalls = stallWatch.Stalls();
-  int64_t longestStall = 0;
-  for (const auto& stall : stalls) longestStall = std::max(longestStall, stall.Late);
-  int gapsAfterStalls = 0;
-  for (const int64_t start : gapStarts) {
-    const bool explained = std::any_of(stalls.begin(), stalls.end(), [&](const auto& stall) {
-      return start >= stall.From && start <= stall.From + stall.Late + 50000;
-    });
-    gapsAfterStalls += explained ? 1 : 0;
-  }
-  std::sort(latencies.begin(), latencies.end());
   if (latencies.empty()) {
     std::puts("no tone heard");
     return 1;
   }
   // The latencies, the gaps, the tones heard; then the machine's stalls, the longest in ms, the
   // gaps that came right after one, whether the stalls were watched at real-time priority, and
-  // whether the card was fed at real-time priority.
-  std::printf("%.1f %.1f %.1f %d %zu %zu %.1f %d %d %d\n", latencies.front(),
-              latencies[latencies.size() / 2], latencies.back(), gaps, latencies.size(),
-              stalls.size(), longestStall / 1000.0, gapsAfterStalls, stallWatch.RealTime() ? 1 : 0,
-              soundThreadRealTime);
+  // whether the card was fed at real-time priority; then the slowest latency after a long silence
+  // (-1: none heard), how many of those silences had closed the stream, and the streams opened in
+  // all (-1: not counted).
+  std::printf("%.1f %.1f %.1f %zu %zu %zu %.1f %d %d %d %.1f %d %d\n", latencies.front(),
+              latencies[latencies.size() / 2], latencies.back(), gapStarts.size(), latencies.size(),
+              stalls.size(), LongestStall(stalls) / 1000.0, GapsAfterStalls(gapStarts, stalls),
+              stallWatch.RealTime() ? 1 : 0, soundThreadRealTime, cold.empty() ? -1.0 : cold.back(),
+              closed, streams);
   return 0;
 }

@@ -86,13 +86,21 @@ class SpeakerStream {
     return quiet_.load(std::memory_order_acquire) && events_.Empty() && waiting_.empty();
   }
 
-  // Drops every change not yet played and silences the synthesis; only while no consumer runs.
-  void Reset() {
+  // Consumer side: nothing sounds and no change waits, so that the card may pause.
+  bool Idle() const { return !running_ && events_.Empty(); }
+  // Consumer side: drops the changes that wait and silences the synthesis, when no card can play
+  // them.
+  void Discard() {
     while (events_.Front()) events_.Pop();
-    waiting_.clear();
     synth_ = SpeakerSynth();
     running_ = false;
     quiet_.store(true, std::memory_order_release);
+  }
+
+  // Drops every change not yet played and silences the synthesis; only while no consumer runs.
+  void Reset() {
+    waiting_.clear();
+    Discard();
   }
 
  private:

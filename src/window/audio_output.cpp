@@ -1,10 +1,11 @@
-// The PC speaker through the sound card: opening and closing the device, the callback that plays.
+// The PC speaker through the sound card: choosing the way to the card, opening and closing SDL's
+// device, the samples at the player's loudness.
 #include "window/audio_output.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
-#include <span>
 
 #include "window/audio_thread_priority.h"
 
@@ -17,12 +18,26 @@ constexpr Uint16 DeviceBufferSamples = 384;
 // A device that would not open is not tried again for this long.
 constexpr int64_t RetryOpenMicros = 5000000;
 
+// The sound server directly, unless the player chose another of SDL's drivers.
+bool SoundServerWanted() {
+  const char* driver = std::getenv("SDL_AUDIODRIVER");
+  return driver == nullptr || *driver == '\0' || std::strcmp(driver, "pulseaudio") == 0 ||
+         std::strcmp(driver, "pulse") == 0;
+}
+
 }  // namespace
 
-AudioOutput::AudioOutput(int volumePercent) {
+AudioOutput::AudioOutput(int volumePercent, PulsePlayback::Timing timing) {
   SetGain(static_cast<float>(volumePercent) / 100.0F);
   muted_ = volumePercent <= 0;
-  if (!audio_.Ready()) return;
+  if (SoundServerWanted()) {
+    pulse_ = PulsePlayback::Connect(
+        SpeakerStream::SampleRate, timing, [this](std::span<float> samples) { Fill(samples); },
+        [this] { return stream_.Idle(); }, [this] { stream_.Discard(); });
+    if (pulse_) return;
+  }
+  audio_.emplace(SDL_INIT_AUDIO);
+  if (!audio_->Ready()) return;
   // ALSA without a sound card lists nothing, and opening its default device would only fill the
   // terminal with the library's complaints: no device, no sound.
   const char* driver = SDL_GetCurrentAudioDriver();
@@ -31,11 +46,15 @@ AudioOutput::AudioOutput(int volumePercent) {
   }
   usable_ = true;
   keepOpen_ = driver != nullptr && std::strcmp(driver, "disk") == 0;
-  if (keepOpen_ && !muted_) EnsureOpen();
+  if (keepOpen_ && !muted_) {
+    device_ = OpenDevice();
+    if (device_ != 0) ++devicesOpened_;
+  }
 }
 
 AudioOutput::~AudioOutput() {
-  Close();
+  pulse_.reset();  // its thread stops before the stream it fills from goes
+  CloseDevice();
 }
 
 int64_t AudioOutput::ClockMicros() {
@@ -44,27 +63,25 @@ int64_t AudioOutput::ClockMicros() {
       .count();
 }
 
+void AudioOutput::Fill(std::span<float> samples) {
+  stream_.Pull(ClockMicros(), samples);
+  const float gain = gain_.load(std::memory_order_relaxed);
+  if (gain != 1.0F) {
+    for (float& sample : samples) sample *= gain;
+  }
+}
+
 void AudioOutput::Callback(void* self, Uint8* stream, int length) {
   // Once on each thread SDL calls back on (a device opened again may have a new one); a request
   // to RealtimeKit is one round trip to it, before the first buffer. Beside a load on every core,
   // an ordinary thread here let the card run dry every minute or two.
   thread_local const bool raised = RaiseToRealTimePriority();
   static_cast<void>(raised);
-  auto& output = *static_cast<AudioOutput*>(self);
-  const std::span<float> samples(reinterpret_cast<float*>(stream),
-                                 static_cast<size_t>(length) / sizeof(float));
-  output.stream_.Pull(ClockMicros(), samples);
-  const float gain = output.gain_.load(std::memory_order_relaxed);
-  if (gain != 1.0F) {
-    for (float& sample : samples) sample *= gain;
-  }
+  static_cast<AudioOutput*>(self)->Fill(std::span<float>(
+      reinterpret_cast<float*>(stream), static_cast<size_t>(length) / sizeof(float)));
 }
 
-bool AudioOutput::EnsureOpen() {
-  if (device_ != 0) return true;
-  if (!usable_ || muted_) return false;
-  const int64_t now = ClockMicros();
-  if (now < nextOpenAttemptMicros_) return false;
+SDL_AudioDeviceID AudioOutput::OpenDevice() {
   SDL_AudioSpec wanted{};
   wanted.freq = SpeakerStream::SampleRate;
   wanted.format = AUDIO_F32SYS;
@@ -74,38 +91,75 @@ bool AudioOutput::EnsureOpen() {
   wanted.userdata = this;
   SDL_AudioSpec obtained{};
   // The stream's format exactly: SDL converts for the card if it must.
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
-  if (device_ == 0) {
-    nextOpenAttemptMicros_ = now + RetryOpenMicros;
-    return false;
+  const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+  if (device != 0) SDL_PauseAudioDevice(device, 0);
+  return device;
+}
+
+bool AudioOutput::Ready() {
+  if (muted_) return false;
+  if (pulse_) return pulse_->Usable();
+  if (device_ != 0) return true;
+  if (opener_.joinable()) {
+    // Changes wait in the stream until the device plays them.
+    if (opening_.load()) return true;
+    return AdoptOpenedDevice();
   }
-  lastChangeMicros_ = now;
-  SDL_PauseAudioDevice(device_, 0);
+  if (!usable_) return false;
+  const int64_t now = ClockMicros();
+  if (now < nextOpenAttemptMicros_) return false;
+  // Opening a device takes the sound server a round trip or two: off the game's thread.
+  opening_.store(true);
+  opener_ = std::thread([this] {
+    opened_.store(OpenDevice());
+    opening_.store(false);
+  });
   return true;
 }
 
-void AudioOutput::Close() {
+bool AudioOutput::AdoptOpenedDevice() {
+  opener_.join();
+  device_ = opened_.exchange(0);
+  if (device_ == 0) {
+    // Nothing plays what waits: dropped, and no device is tried for a while.
+    stream_.Reset();
+    nextOpenAttemptMicros_ = ClockMicros() + RetryOpenMicros;
+    return false;
+  }
+  ++devicesOpened_;
+  lastChangeMicros_ = ClockMicros();
+  return true;
+}
+
+void AudioOutput::CloseDevice() {
+  if (opener_.joinable()) {
+    opener_.join();
+    device_ = opened_.exchange(0);
+  }
   if (device_ == 0) return;
   SDL_CloseAudioDevice(device_);  // waits for the callback to return: none runs afterwards
   device_ = 0;
 }
 
 void AudioOutput::Tone(int hz) {
-  if (!EnsureOpen()) return;
+  if (!Ready()) return;
   lastChangeMicros_ = ClockMicros();
   stream_.Tone(lastChangeMicros_, hz);
+  if (pulse_) pulse_->Wake();
 }
 
 void AudioOutput::Clicks(int count) {
-  if (!EnsureOpen()) return;
+  if (!Ready()) return;
   lastChangeMicros_ = ClockMicros();
   stream_.Clicks(lastChangeMicros_, count);
+  if (pulse_) pulse_->Wake();
 }
 
 void AudioOutput::Pump() {
+  if (opener_.joinable() && !opening_.load()) AdoptOpenedDevice();
   if (device_ == 0 || keepOpen_) return;
   if (ClockMicros() - lastChangeMicros_ < CloseAfterSilenceMicros || !stream_.Quiet()) return;
-  Close();
+  CloseDevice();
 }
 
 void AudioOutput::SetGain(float gain) {
@@ -113,10 +167,23 @@ void AudioOutput::SetGain(float gain) {
 }
 
 void AudioOutput::SetMuted(bool muted) {
+  if (muted && !muted_ && pulse_) {
+    // The card's thread may be playing: a last change silences the speaker there.
+    stream_.Tone(ClockMicros(), 0);
+    pulse_->Wake();
+  }
   muted_ = muted;
-  if (!muted_) return;
-  Close();
+  if (!muted_ || pulse_) return;
+  CloseDevice();
   stream_.Reset();
+}
+
+bool AudioOutput::DeviceOpen() const {
+  return pulse_ ? pulse_->StreamOpen() : device_ != 0 || opener_.joinable();
+}
+
+int AudioOutput::StreamsOpened() const {
+  return pulse_ ? pulse_->StreamsOpened() : devicesOpened_;
 }
 
 }  // namespace korvanex
