@@ -306,10 +306,12 @@ build_latency_probe() {
   local index=$1 tree=$2
   [[ -n $pulse_pid ]] || return 1
   # The output's own helpers, where its tree has them.
-  local sources=("$tree/src/window/audio_output.cpp")
-  [[ -f $tree/src/window/audio_thread_priority.cpp ]] &&
-    sources+=("$tree/src/window/audio_thread_priority.cpp")
-  [[ -f $tree/src/window/pulse_playback.cpp ]] && sources+=("$tree/src/window/pulse_playback.cpp")
+  local sources=() name folder
+  for name in audio_output audio_thread_priority pulse_playback; do
+    for folder in "$tree/src/window/audio" "$tree/src/window"; do
+      [[ -f $folder/$name.cpp ]] && { sources+=("$folder/$name.cpp"); break; }
+    done
+  done
   "${CXX:-c++}" -std=c++20 -O2 -I"$tree/src" bench/window/speaker_latency_probe.cpp \
     "${sources[@]}" $(pkg-config --cflags --libs sdl2 libpulse-simple) \
     -pthread -o "$work/latency_probe.$index" 2>"$work/probe_build.$index.log"

@@ -27,7 +27,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "window/audio_output.h"
+#include "window/audio/audio_output.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "input/key_repeat.h"
 #include "pc/host.h"
 #include "pc/text_render.h"
-#include "window/audio_output.h"
+#include "window/audio/audio_output.h"
 #include "window/command_line.h"
 #include "window/gamepads.h"
 #include "window/presenter.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "window/audio_output.h"
+#include "window/audio/audio_output.h"
 
 namespace korvanex {
 namespace {

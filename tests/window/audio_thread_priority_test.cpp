@@ -1,5 +1,5 @@
 // The sound card's feeding thread at real-time priority: granted where allowed, harmless where not.
-#include "window/audio_thread_priority.h"
+#include "window/audio/audio_thread_priority.h"
 
 #include <grp.h>
 #include <gtest/gtest.h>

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "sound_output/speaker_stream.h"
-#include "window/pulse_playback.h"
+#include "window/audio/pulse_playback.h"
 
 extern char** environ;
 

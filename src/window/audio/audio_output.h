@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "sound_output/speaker_stream.h"
-#include "window/pulse_playback.h"
+#include "window/audio/pulse_playback.h"
 #include "window/sdl_handles.h"
 
 namespace korvanex {

@@ -1,13 +1,13 @@
 // The PC speaker through the sound card: choosing the way to the card, opening and closing SDL's
 // device, the samples at the player's loudness.
-#include "window/audio_output.h"
+#include "window/audio/audio_output.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 
-#include "window/audio_thread_priority.h"
+#include "window/audio/audio_thread_priority.h"
 
 namespace korvanex {
 namespace {

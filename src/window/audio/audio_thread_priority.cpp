@@ -1,5 +1,5 @@
 // Real-time priority for the thread that feeds the sound card, where the system grants it.
-#include "window/audio_thread_priority.h"
+#include "window/audio/audio_thread_priority.h"
 
 #include <SDL.h>
 #include <pthread.h>

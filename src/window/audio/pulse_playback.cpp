@@ -1,5 +1,5 @@
 // The speaker's stream to a PulseAudio server: connecting, opening, pausing and filling it.
-#include "window/pulse_playback.h"
+#include "window/audio/pulse_playback.h"
 
 #include <pulse/pulseaudio.h>
 #include <sys/eventfd.h>
@@ -7,7 +7,7 @@
 
 #include <utility>
 
-#include "window/audio_thread_priority.h"
+#include "window/audio/audio_thread_priority.h"
 
 namespace korvanex {
 namespace {
