@@ -1,0 +1,214 @@
+// One side of a net game on the virtual platform: the script types this side's keys, the game
+// waits for the other side's, and the replay of what both did is kept.
+#include "headless/net_runner.h"
+
+#include <cstdio>
+#include <iostream>
+
+#include "headless/output_files.h"
+#include "headless/pending_outputs.h"
+#include "headless/runner.h"
+#include "headless/typing.h"
+#include "net/net_host.h"
+#include "net/net_session.h"
+#include "pc/cp437.h"
+#include "program/program.h"
+#include "replay/playback_store.h"
+#include "replay/recording_host.h"
+#include "replay/replay_file.h"
+#include "store/stored_block.h"
+
+namespace korvanex {
+namespace {
+
+constexpr std::string_view RunnerName = "korvanex-headless: ";
+// Player 1 of a headless game waits this long for player 2.
+constexpr int JoinerWaitMillis = 60'000;
+// The exit status of a net game that broke off.
+constexpr int NetFailureStatus = 1;
+
+void Say(const std::string& line) {
+  std::cerr << RunnerName << line << '\n';
+}
+
+// The script's events as this side's key events, each as its tick begins.
+class ScriptFront : public NetFront {
+ public:
+  explicit ScriptFront(const std::vector<ScriptEvent>& events) : events_(events) {}
+
+  void CollectKeys(int64_t tick, std::vector<NetKeyEvent>& out) override {
+    while (next_ < events_.size() && events_[next_].Tick <= tick) Add(events_[next_++], out);
+  }
+
+ private:
+  static NetKeyEvent Down(Key key, std::optional<uint8_t> typed = std::nullopt) {
+    return {NetKeyEvent::Op::Down, static_cast<uint8_t>(key), typed.value_or(0), typed.has_value()};
+  }
+  static NetKeyEvent Up(Key key) {
+    return {NetKeyEvent::Op::Up, static_cast<uint8_t>(key), 0, false};
+  }
+
+  void Add(const ScriptEvent& event, std::vector<NetKeyEvent>& out) {
+    switch (event.What) {
+      case ScriptEvent::Action::Press:
+      case ScriptEvent::Action::Toggle:
+        out.push_back(Down(event.Physical));
+        out.push_back(Up(event.Physical));
+        break;
+      case ScriptEvent::Action::Down:
+        out.push_back(Down(event.Physical));
+        break;
+      case ScriptEvent::Action::Up:
+        out.push_back(Up(event.Physical));
+        break;
+      case ScriptEvent::Action::Type:
+        for (const char c : Utf8ToCp437(event.Text)) {
+          const auto stroke = static_cast<unsigned char>(c) < 0x80 ? UsKeyFor(c) : std::nullopt;
+          if (!stroke) {
+            out.push_back({NetKeyEvent::Op::Char, static_cast<uint8_t>(c), 0, false});
+            continue;
+          }
+          if (stroke->Shifted) out.push_back(Down(Key::LeftShift));
+          out.push_back(Down(stroke->Physical, static_cast<uint8_t>(c)));
+          out.push_back(Up(stroke->Physical));
+          if (stroke->Shifted) out.push_back(Up(Key::LeftShift));
+        }
+        break;
+      case ScriptEvent::Action::FocusOut:
+      case ScriptEvent::Action::FocusIn:
+        break;  // a net game does not pause for one side's window
+    }
+  }
+
+  const std::vector<ScriptEvent>& events_;
+  size_t next_ = 0;
+};
+
+// The start player 1 gives: his seed, time, date and store file, and the delay.
+NetStart StartOf(const RunnerOptions& options) {
+  NetStart start;
+  start.Seed = options.Seed;
+  start.StartTimeOfDayMicros = options.StartTimeOfDayMicros;
+  start.Year = static_cast<uint16_t>(options.Date.Year);
+  start.Month = static_cast<uint8_t>(options.Date.Month);
+  start.Day = static_cast<uint8_t>(options.Date.Day);
+  start.AdaptiveDelay = !options.InputDelay;
+  start.InputDelay = static_cast<uint8_t>(options.InputDelay.value_or(2));
+  const StoreSnapshot store = SnapshotStoreFile(options.Store ? options.Store->string() : "");
+  start.StoreKind = static_cast<uint8_t>(store.What);
+  if (store.What == StoreSnapshot::Kind::Contents) {
+    if (store.Bytes.size() <= LargestNetStoreBytes) {
+      start.Store = store.Bytes;
+    } else {
+      start.StoreKind = static_cast<uint8_t>(StoreSnapshot::Kind::Unreadable);
+    }
+  }
+  return start;
+}
+
+StoreSnapshot SnapshotOf(const NetStart& start) {
+  StoreSnapshot snapshot;
+  snapshot.What = static_cast<StoreSnapshot::Kind>(start.StoreKind);
+  snapshot.Bytes = start.Store;
+  return snapshot;
+}
+
+NetSession::Hooks HooksOf(const RunnerOptions& options) {
+  NetSession::Hooks hooks;
+  hooks.JoinerWaitMillis = JoinerWaitMillis;
+  if (options.ClaimVersion) hooks.Hello.Program = *options.ClaimVersion;
+  return hooks;
+}
+
+void SayFigures(const NetSession& session) {
+  const NetSession::Figures figures = session.TakeFigures();
+  Say("net: " + std::to_string(figures.BytesSent) + " bytes sent, " +
+      std::to_string(figures.BytesReceived) + " received, " +
+      std::to_string(figures.HashesCompared) + " hashes compared, " +
+      std::to_string(figures.MessagesDropped) + " messages dropped, longest stall " +
+      std::to_string(figures.LongestStallMicros / 1000) + " ms");
+}
+
+}  // namespace
+
+int RunNetPlayer(const RunnerOptions& options, const std::vector<ScriptEvent>& events) {
+  std::optional<NetSession> session;
+  try {
+    if (options.HostPort) {
+      Say("waiting for player 2 on UDP port " + std::to_string(*options.HostPort));
+      session.emplace(NetSession::HostGame(*options.HostPort, StartOf(options), HooksOf(options)));
+    } else {
+      const auto address = ParseNetAddress(*options.Join, DefaultNetPort);
+      if (!address) {
+        Say("--join '" + *options.Join + "': expected ADDRESS:PORT");
+        return BadInputStatus;
+      }
+      session.emplace(NetSession::JoinGame(
+          *address, [&] { return StartOf(options); }, HooksOf(options)));
+    }
+  } catch (const NetLinkError& error) {
+    Say(error.what());
+    return NetFailureStatus;
+  } catch (const NetGameOver& over) {
+    Say(over.English);
+    return NetFailureStatus;
+  }
+  Say("playing as player " + std::to_string(session->LocalSide() + 1) +
+      (session->ThroughRelay() ? " through a relay" : "") + ", input delay " +
+      std::to_string(session->InputDelay()) +
+      (session->Start().AdaptiveDelay ? " (adapting)" : ""));
+
+  const StoreSnapshot storeAtStart = SnapshotOf(session->Start());
+  int status = 0;
+  std::vector<std::string> problems;
+  VirtualHost outer;
+  ScriptFront front(events);
+  NetHost::Options netOptions;
+  netOptions.SpoilAtTick = options.SpoilAtTick;
+  NetHost net(*session, outer, front, netOptions);
+  PendingOutputs outputs(options);
+  net.OnWait([&outputs](int64_t tick) { outputs.TakeDue(tick); });
+  if (options.UntilTick) {
+    const int64_t until = *options.UntilTick;
+    net.OnWait([until](int64_t tick) {
+      if (tick >= until) throw HeadlessStop{};
+    });
+  }
+  std::optional<RecordingHost> recorder;
+  if (options.Record) recorder.emplace(net, RecordingHost::Options{storeAtStart, false});
+  try {
+    // Both sides play from player 1's store file as it was, each in a scratch copy.
+    const PlaybackStore store(storeAtStart);
+    status = RunProgram(recorder ? static_cast<Host&>(*recorder) : net);
+    session->Finish();
+  } catch (const NetGameOver& over) {
+    Say(over.English + (over.Tick >= 0 ? " at tick " + std::to_string(over.Tick) : ""));
+    std::cerr << over.German << '\n';
+    status = NetFailureStatus;
+  } catch (const HeadlessStop&) {
+    status = StillRunningStatus;
+    session->Finish();
+  } catch (const ReplayError& error) {
+    Say(error.what());
+    status = NetFailureStatus;
+  }
+  outputs.TakeRest(net.CurrentTick());
+  for (const std::string& line : outer.Diagnostics()) std::cerr << "korvanex: " << line << '\n';
+  for (const std::string& line : outer.ExitMessages()) std::cerr << line << '\n';
+  SayFigures(*session);
+  problems = outputs.Problems();
+  if (recorder) {
+    if (const auto problem = WriteOutputFile(*options.Record, recorder->ReplaySoFar())) {
+      problems.push_back(*problem);
+    }
+  }
+  for (const std::string& problem : problems) Say(problem);
+  return problems.empty() ? status : BadInputStatus;
+}
+
+int RunRelay(const RunnerOptions&) {
+  Say("--serve is not ready yet");
+  return BadInputStatus;
+}
+
+}  // namespace korvanex
