@@ -120,6 +120,13 @@ NetSession::Hooks HooksOf(const RunnerOptions& options) {
   return hooks;
 }
 
+// The platform under a net host takes only its messages (its time does not move).
+VirtualHost::Options QuietOuter() {
+  VirtualHost::Options options;
+  options.KeepSpeakerLog = false;
+  return options;
+}
+
 void SayFigures(const NetSession& session) {
   const NetSession::Figures figures = session.TakeFigures();
   Say("net: " + std::to_string(figures.BytesSent) + " bytes sent, " +
@@ -161,7 +168,7 @@ int RunNetPlayer(const RunnerOptions& options, const std::vector<ScriptEvent>& e
   const StoreSnapshot storeAtStart = SnapshotOf(session->Start());
   int status = 0;
   std::vector<std::string> problems;
-  VirtualHost outer;
+  VirtualHost outer(QuietOuter());
   ScriptFront front(events);
   NetHost::Options netOptions;
   netOptions.SpoilAtTick = options.SpoilAtTick;
@@ -206,9 +213,137 @@ int RunNetPlayer(const RunnerOptions& options, const std::vector<ScriptEvent>& e
   return problems.empty() ? status : BadInputStatus;
 }
 
-int RunRelay(const RunnerOptions&) {
-  Say("--serve is not ready yet");
-  return BadInputStatus;
+namespace {
+
+// The relay plays no side: it has no keys of its own.
+class NoKeys : public NetFront {
+ public:
+  void CollectKeys(int64_t, std::vector<NetKeyEvent>&) override {}
+};
+
+// Two players who said hello and the start the first of them gave; nullopt when one left first.
+struct RelayPlayers {
+  int First = -1;
+  int Second = -1;
+  NetStart Start;
+};
+
+void Refuse(NetLink& link, int peer, NetRefuse refuse) {
+  link.Send(peer, EncodeNetMessage(refuse));
+  link.DisconnectLater(peer);
+}
+
+// Takes players as they come: the first is player 1 and chooses; a third is refused.
+std::optional<RelayPlayers> GatherPlayers(NetLink& link, const NetHello& ours) {
+  RelayPlayers players;
+  std::optional<NetStart> start;
+  while (!start) {
+    const NetLinkEvent event = link.Service(50);
+    if (event.What == NetLinkEvent::Kind::Disconnected) {
+      if (event.Peer == players.First || event.Peer == players.Second) {
+        Say("a player left before the game began");
+        for (const int peer : {players.First, players.Second}) {
+          if (peer >= 0 && peer != event.Peer) link.DisconnectLater(peer);
+        }
+        link.Flush();
+        return std::nullopt;
+      }
+      continue;
+    }
+    if (event.What != NetLinkEvent::Kind::Received) continue;
+    const auto message = DecodeNetMessage(event.Bytes);
+    if (!message) continue;
+    if (const auto* hello = std::get_if<NetHello>(&*message)) {
+      if (event.Peer == players.First || event.Peer == players.Second) continue;
+      if (const auto mismatch = VersionMismatch(ours, *hello)) {
+        Say("refused a player: " + *mismatch);
+        Refuse(link, event.Peer,
+               {NetRefuse::Reason::Version,
+                "the relay runs korvanex " + ours.Program + " (replay format " +
+                    std::to_string(ours.ReplayFormat) + ", net protocol " +
+                    std::to_string(ours.Protocol) + "), this side " + hello->Program +
+                    " (replay format " + std::to_string(hello->ReplayFormat) + ", net protocol " +
+                    std::to_string(hello->Protocol) + ")"});
+      } else if (players.First < 0) {
+        players.First = event.Peer;
+        link.Send(event.Peer, EncodeNetMessage(NetWelcome{1, true}));
+        Say("player 1 is here");
+      } else if (players.Second < 0) {
+        players.Second = event.Peer;
+        link.Send(event.Peer, EncodeNetMessage(NetWelcome{2, true}));
+        link.Send(players.First, EncodeNetMessage(NetPartnerReady{}));
+        Say("player 2 is here");
+      } else {
+        Refuse(link, event.Peer, {NetRefuse::Reason::Full, "this game has its two players"});
+      }
+      link.Flush();
+    } else if (const auto* given = std::get_if<NetStart>(&*message);
+               given && event.Peer == players.First && players.Second >= 0) {
+      start = *given;
+      link.Send(players.Second, EncodeNetMessage(*given));
+      link.Flush();
+    }
+  }
+  players.Start = *start;
+  return players;
+}
+
+std::filesystem::path RelayReplayFolder(const RunnerOptions& options) {
+  if (options.Replays) return *options.Replays;
+  return std::filesystem::current_path();
+}
+
+}  // namespace
+
+int RunRelay(const RunnerOptions& options) {
+  std::optional<NetLink> link;
+  try {
+    link.emplace(NetLink::Listen(*options.ServePort, 6));
+  } catch (const NetLinkError& error) {
+    Say(error.what());
+    return NetFailureStatus;
+  }
+  NetHello ours = OwnHello();
+  if (options.ClaimVersion) ours.Program = *options.ClaimVersion;
+  const std::filesystem::path folder = RelayReplayFolder(options);
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+  Say("relaying on UDP port " + std::to_string(*options.ServePort) + ", replays into " +
+      folder.string());
+  int failures = 0;
+  for (int game = 1; !options.Games || game <= *options.Games; ++game) {
+    const std::optional<RelayPlayers> players = GatherPlayers(*link, ours);
+    if (!players) {
+      --game;
+      continue;
+    }
+    NetSession session =
+        NetSession::RelayGame(*link, players->First, players->Second, players->Start, {});
+    const StoreSnapshot storeAtStart = SnapshotOf(players->Start);
+    VirtualHost outer(QuietOuter());
+    NoKeys front;
+    NetHost net(session, outer, front, {});
+    RecordingHost recorder(net, RecordingHost::Options{storeAtStart, false});
+    std::string outcome = "ended";
+    try {
+      const PlaybackStore store(storeAtStart);
+      RunProgram(recorder);
+      session.Finish();
+    } catch (const NetGameOver& over) {
+      outcome = over.English + (over.Tick >= 0 ? " at tick " + std::to_string(over.Tick) : "");
+      ++failures;
+      session.Finish();
+    } catch (const ReplayError& error) {
+      outcome = error.what();
+      ++failures;
+      session.Finish();
+    }
+    const std::filesystem::path file = folder / ("net-game-" + std::to_string(game) + ".kxr");
+    if (const auto problem = WriteOutputFile(file, recorder.ReplaySoFar())) Say(*problem);
+    Say("game " + std::to_string(game) + " " + outcome + "; its replay is " + file.string());
+    SayFigures(session);
+  }
+  return failures == 0 ? 0 : NetFailureStatus;
 }
 
 }  // namespace korvanex
