@@ -11,6 +11,7 @@
 #include "headless/typing.h"
 #include "net/net_host.h"
 #include "net/net_session.h"
+#include "net/net_store.h"
 #include "pc/cp437.h"
 #include "program/program.h"
 #include "replay/playback_store.h"
@@ -168,10 +169,23 @@ int RunNetPlayer(const RunnerOptions& options, const std::vector<ScriptEvent>& e
   const StoreSnapshot storeAtStart = SnapshotOf(session->Start());
   int status = 0;
   std::vector<std::string> problems;
+  // Both sides play from player 1's store file as it was, each in a scratch copy; the entries the
+  // game makes go into this side's own file.
+  std::optional<PlaybackStore> store;
+  try {
+    store.emplace(storeAtStart);
+  } catch (const ReplayError& error) {
+    Say(error.what());
+    return NetFailureStatus;
+  }
+  NetStoreMerge merge(options.Store.value_or(std::filesystem::path{}), StoreFilePath());
   VirtualHost outer(QuietOuter());
   ScriptFront front(events);
   NetHost::Options netOptions;
   netOptions.SpoilAtTick = options.SpoilAtTick;
+  netOptions.StoreWritten = [&merge] {
+    if (const auto problem = merge.TakeOver()) Say(*problem);
+  };
   NetHost net(*session, outer, front, netOptions);
   PendingOutputs outputs(options);
   net.OnWait([&outputs](int64_t tick) { outputs.TakeDue(tick); });
@@ -184,8 +198,6 @@ int RunNetPlayer(const RunnerOptions& options, const std::vector<ScriptEvent>& e
   std::optional<RecordingHost> recorder;
   if (options.Record) recorder.emplace(net, RecordingHost::Options{storeAtStart, false});
   try {
-    // Both sides play from player 1's store file as it was, each in a scratch copy.
-    const PlaybackStore store(storeAtStart);
     status = RunProgram(recorder ? static_cast<Host&>(*recorder) : net);
     session->Finish();
   } catch (const NetGameOver& over) {
@@ -195,9 +207,6 @@ int RunNetPlayer(const RunnerOptions& options, const std::vector<ScriptEvent>& e
   } catch (const HeadlessStop&) {
     status = StillRunningStatus;
     session->Finish();
-  } catch (const ReplayError& error) {
-    Say(error.what());
-    status = NetFailureStatus;
   }
   outputs.TakeRest(net.CurrentTick());
   for (const std::string& line : outer.Diagnostics()) std::cerr << "korvanex: " << line << '\n';

@@ -39,6 +39,8 @@ class NetHost : public Host {
     // Tests: the game's records are spoilt on this side as this tick begins.
     std::optional<int64_t> SpoilAtTick;
     KeyRepeatRate Repeat;
+    // The store file has just been written (the front end takes its new entries over).
+    std::function<void()> StoreWritten;
   };
 
   NetHost(NetSession& session, Host& outer, NetFront& front, Options options);
@@ -60,7 +62,10 @@ class NetHost : public Host {
   bool GraphicsAvailable() override { return true; }
   uint32_t ClockSeed() override { return session_.Start().Seed; }
   void ExitMessage(std::string_view utf8Line) override { outer_.ExitMessage(utf8Line); }
-  void StoreFileWritten() override { outer_.StoreFileWritten(); }
+  void StoreFileWritten() override {
+    if (options_.StoreWritten) options_.StoreWritten();
+    outer_.StoreFileWritten();
+  }
   void Diagnostic(std::string_view utf8Line) override { outer_.Diagnostic(utf8Line); }
 
  private:

@@ -8,6 +8,7 @@
 #include "settings/config.h"
 #include "store/stored_block.h"
 #include "window/command_line.h"
+#include "window/net_play.h"
 #include "window/replay_watch.h"
 #include "window/window_host.h"
 
@@ -54,6 +55,13 @@ int main(int argc, char** argv) {
   options.Settings = config.Settings;
   commandLine.Apply(options);
   if (commandLine.Replay) return korvanex::WatchReplay(*commandLine.Replay, options);
+  if (commandLine.HostPort || commandLine.Join) {
+    korvanex::NetPlayRequest request;
+    request.HostPort = commandLine.HostPort;
+    request.Join = commandLine.Join;
+    request.InputDelay = commandLine.InputDelay;
+    return korvanex::PlayOverNetwork(request, options);
+  }
   korvanex::SetStoreFilePath(options.Store ? *options.Store : korvanex::DefaultStoreFilePath());
 
   korvanex::WindowHost host(options);

@@ -67,6 +67,10 @@ std::unique_ptr<Presenter> Presenter::Open(const WindowOptions& windowOptions) {
   return presenter;
 }
 
+void Presenter::SetTitle(const std::string& title) {
+  SDL_SetWindowTitle(Window(), title.c_str());
+}
+
 void Presenter::ToggleFullscreen() {
   const bool fullscreen = (SDL_GetWindowFlags(Window()) & SDL_WINDOW_FULLSCREEN) != 0;
   if (!fullscreen) SDL_GetWindowSize(Window(), &windowedWidth_, &windowedHeight_);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 
 #include "pc/text_render.h"
 #include "picture/letterbox.h"
@@ -44,6 +45,8 @@ class Presenter {
   int64_t RefreshMicros() const;
   // Fullscreen or not, and the window's size in a window (also while fullscreen).
   WindowPlacement Placement() const;
+  // The window's title ("Korvanex" and what a net game says of its connection).
+  void SetTitle(const std::string& title);
 
  protected:
   explicit Presenter(SdlWindow window) : window_(std::move(window)) {}

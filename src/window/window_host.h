@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "input/gamepad_keys.h"
@@ -35,6 +36,12 @@ class WindowHost : public Host {
   void HoldExitMessage();
   // Fullscreen or not and the window's size as the player left them; nothing without a window.
   std::optional<WindowPlacement> Placement() const;
+  // The player closed the window (the program is on its way out).
+  bool Closing() const { return closing_; }
+  // The window's title; nothing without a window.
+  void SetTitle(const std::string& title) {
+    if (presenter_) presenter_->SetTitle(title);
+  }
 
   int64_t NowMicros() override;
   int64_t StartTimeOfDayMicros() override { return startTimeOfDayMicros_; }
