@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# The net play soak: many short headless net games with random keys on both sides over an
+# impaired loopback link (delay, jitter that reorders, loss). Every game must end at its stop tick
+# on both sides with the same state, and both replays must verify: no desync, no hang.
+# Usage: soak.sh KORVANEX_HEADLESS UDP_IMPAIR [GAMES] [PARALLEL]
+set -uo pipefail
+
+headless=${1:?usage: soak.sh KORVANEX_HEADLESS UDP_IMPAIR [GAMES] [PARALLEL]}
+impair=${2:?usage: soak.sh KORVANEX_HEADLESS UDP_IMPAIR [GAMES] [PARALLEL]}
+games=${3:-200}
+parallel=${4:-6}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# A random script for one side: the intro ended, for player 1 an arrangement and a level, then
+# keys held and let go at random ticks.
+script() {
+  local side=$1 seed=$2 tick key
+  RANDOM=$seed
+  if ((side == 1)); then
+    echo "20 press space"
+    for ((k = 0; k < RANDOM % 4; ++k)); do echo "$((40 + k * 5)) press s"; done
+    echo "80 type $((1 + RANDOM % 5))"
+  fi
+  local keys=(left right up kp0 space kpplus enter lshift rshift kp4 kp6 kp8 c b tab)
+  for ((k = 0; k < 40; ++k)); do
+    tick=$((90 + RANDOM % 400))
+    key=${keys[RANDOM % ${#keys[@]}]}
+    echo "$tick down $key"
+    echo "$((tick + 1 + RANDOM % 30)) up $key"
+  done | sort -n -s -k1,1
+}
+
+free_port() {
+  python3 -c 'import socket; s=socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+
+# One game; prints "ok N", or what went wrong.
+play() {
+  local n=$1 dir=$work/$1
+  mkdir -p "$dir"
+  script 1 "$n" >"$dir/host.txt"
+  script 2 "$((n + 100000))" >"$dir/join.txt"
+  local port link
+  port=$(free_port)
+  link=$(free_port)
+  timeout 30 "$impair" "$link" "$port" 3 2 3 30 "$n" 2>"$dir/link.err" &
+  local link_pid=$!
+  local common=(--until-tick 600 --input-delay 2)
+  timeout 60 "$headless" --host "$port" --seed "$n" --script "$dir/host.txt" "${common[@]}" \
+    --state-at 590:"$dir/host.json" --record "$dir/host.kxr" >"$dir/host.err" 2>&1 &
+  local host_pid=$!
+  sleep 0.05
+  timeout 60 "$headless" --join "127.0.0.1:$link" --script "$dir/join.txt" "${common[@]}" \
+    --state-at 590:"$dir/join.json" --record "$dir/join.kxr" >"$dir/join.err" 2>&1
+  local join_status=$?
+  wait "$host_pid"
+  local host_status=$?
+  kill "$link_pid" 2>/dev/null
+  wait "$link_pid" 2>/dev/null
+  if ((host_status == 124 || join_status == 124)); then
+    echo "HANG $n"
+  elif grep -q desync "$dir/host.err" "$dir/join.err"; then
+    echo "DESYNC $n"
+  elif ((host_status != 3 || join_status != 3)); then
+    echo "FAILED $n: exit statuses $host_status $join_status: $(tail -n 2 "$dir/host.err" "$dir/join.err" | tr '\n' ' ')"
+  elif ! cmp -s "$dir/host.json" "$dir/join.json"; then
+    echo "DIFFERENT $n"
+  elif ! "$headless" --replay "$dir/host.kxr" --verify >/dev/null 2>&1 ||
+    ! "$headless" --replay "$dir/join.kxr" --verify >/dev/null 2>&1; then
+    echo "UNVERIFIED $n"
+  else
+    echo "ok $n"
+    rm -rf "$dir"
+  fi
+}
+export -f play script free_port
+export headless impair work
+
+start=$SECONDS
+seq 1 "$games" | xargs -P "$parallel" -I{} bash -c 'play {}' >"$work/results"
+passed=$(grep -c '^ok ' "$work/results")
+failed=$((games - passed))
+grep -v '^ok ' "$work/results"
+echo "net soak: $games games in $((SECONDS - start)) s over a link of 3 ms +-2 ms with 3 % loss"
+echo "$passed passed, $failed failed"
+((failed == 0))
