@@ -10,7 +10,8 @@ impair=${2:?usage: soak.sh KORVANEX_HEADLESS UDP_IMPAIR [GAMES] [PARALLEL]}
 games=${3:-200}
 parallel=${4:-6}
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# The games that went wrong stay for a look (their scripts, outputs and replays).
+trap 'if grep -qv "^ok " "$work/results" 2>/dev/null; then echo "kept: $work"; else rm -rf "$work"; fi' EXIT
 
 # A random script for one side: the intro ended, for player 1 an arrangement and a level, then
 # keys held and let go at random ticks.
@@ -31,8 +32,13 @@ script() {
   done | sort -n -s -k1,1
 }
 
-free_port() {
-  python3 -c 'import socket; s=socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+# Two UDP ports on loopback that nothing uses now (held together, so they differ).
+free_ports() {
+  python3 -c '
+import socket
+a, b = (socket.socket(socket.AF_INET, socket.SOCK_DGRAM) for _ in range(2))
+a.bind(("127.0.0.1", 0)); b.bind(("127.0.0.1", 0))
+print(a.getsockname()[1], b.getsockname()[1])'
 }
 
 # One game; prints "ok N", or what went wrong.
@@ -42,8 +48,7 @@ play() {
   script 1 "$n" >"$dir/host.txt"
   script 2 "$((n + 100000))" >"$dir/join.txt"
   local port link
-  port=$(free_port)
-  link=$(free_port)
+  read -r port link < <(free_ports)
   timeout 30 "$impair" "$link" "$port" 3 2 3 30 "$n" 2>"$dir/link.err" &
   local link_pid=$!
   local common=(--until-tick 600 --input-delay 2)
@@ -74,11 +79,12 @@ play() {
     rm -rf "$dir"
   fi
 }
-export -f play script free_port
+export -f play script free_ports
 export headless impair work
 
 start=$SECONDS
-seq 1 "$games" | xargs -P "$parallel" -I{} bash -c 'play {}' >"$work/results"
+first=${KORVANEX_SOAK_FIRST:-1}
+seq "$first" "$((first + games - 1))" | xargs -P "$parallel" -I{} bash -c 'play {}' >"$work/results"
 passed=$(grep -c '^ok ' "$work/results")
 failed=$((games - passed))
 grep -v '^ok ' "$work/results"
