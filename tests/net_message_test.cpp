@@ -37,7 +37,8 @@ std::vector<NetMessage> SampleMessages() {
           NetDesync{4000},
           NetPartnerReady{},
           NetBye{},
-          NetDelay{4}};
+          NetDelay{4},
+          NetRecentInputs{1, 77, {{}, input.Events, {}}}};
 }
 
 TEST(NetMessage, EveryKindComesBackAsItWent) {
@@ -88,6 +89,7 @@ TEST(NetMessage, ForeignOrImpossibleMessagesAreDropped) {
       {"an unknown key operation",
        spoilt(NetInput{0, 1, {{NetKeyEvent::Op::Up, 5, 0, false}}}, 4 + 6, 7)},
       {"too many events", spoilt(NetInput{0, 1, {}}, 4 + 5, MostKeyEventsPerTick + 1)},
+      {"too many recent ticks", spoilt(NetRecentInputs{0, 1, {}}, 4 + 5, MostRecentInputs + 1)},
       {"an oversized message", std::vector<uint8_t>(LargestNetMessage + 1, 'K')},
   };
   for (const auto& test : cases) EXPECT_FALSE(DecodeNetMessage(test.Bytes)) << test.What;

@@ -48,6 +48,8 @@ class NetHost : public Host {
   // Called at every wait, and as each tick begins inside a wait, with the tick since start.
   void OnWait(std::function<void(int64_t tick)> hook) { waitHooks_.push_back(std::move(hook)); }
   int64_t CurrentTick() const;
+  // Ticks begun so far.
+  int64_t TicksBegun() const { return opened_ + 1; }
 
   int64_t NowMicros() override { return now_; }
   int64_t StartTimeOfDayMicros() override { return session_.Start().StartTimeOfDayMicros; }

@@ -17,6 +17,11 @@ void InitializeOnce() {
   });
 }
 
+// The reliable, sequenced channel and the unreliable one beside it.
+constexpr size_t Channels = 2;
+constexpr uint8_t ReliableChannel = 0;
+constexpr uint8_t UnreliableChannel = 1;
+
 // A vanished peer is given up after at most this long without an acknowledgement.
 constexpr uint32_t PeerTimeoutMinimumMillis = 3000;
 constexpr uint32_t PeerTimeoutMaximumMillis = 6000;
@@ -43,7 +48,7 @@ NetLink NetLink::Listen(uint16_t port, size_t peers) {
   address.host = ENET_HOST_ANY;
   address.port = port;
   NetLink link;
-  link.host_.reset(enet_host_create(&address, peers, 1, 0, 0));
+  link.host_.reset(enet_host_create(&address, peers, Channels, 0, 0));
   if (!link.host_) {
     throw NetLinkError("cannot listen on UDP port " + std::to_string(port) +
                        " (is it in use already?)");
@@ -59,9 +64,9 @@ NetLink NetLink::Connect(const std::string& name, uint16_t port) {
   }
   address.port = port;
   NetLink link;
-  link.host_.reset(enet_host_create(nullptr, 1, 1, 0, 0));
+  link.host_.reset(enet_host_create(nullptr, 1, Channels, 0, 0));
   if (!link.host_) throw NetLinkError("cannot open a UDP socket");
-  ENetPeer* peer = enet_host_connect(link.host_.get(), &address, 1, 0);
+  ENetPeer* peer = enet_host_connect(link.host_.get(), &address, Channels, 0);
   if (!peer) throw NetLinkError("cannot start connecting to " + name);
   SetTimeouts(peer);
   return link;
@@ -106,7 +111,14 @@ void NetLink::Send(int number, std::span<const uint8_t> bytes) {
   ENetPeer* peer = PeerAt(number);
   if (!peer || peer->state != ENET_PEER_STATE_CONNECTED) return;
   ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
-  if (packet && enet_peer_send(peer, 0, packet) != 0) enet_packet_destroy(packet);
+  if (packet && enet_peer_send(peer, ReliableChannel, packet) != 0) enet_packet_destroy(packet);
+}
+
+void NetLink::SendUnreliable(int number, std::span<const uint8_t> bytes) {
+  ENetPeer* peer = PeerAt(number);
+  if (!peer || peer->state != ENET_PEER_STATE_CONNECTED) return;
+  ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_UNSEQUENCED);
+  if (packet && enet_peer_send(peer, UnreliableChannel, packet) != 0) enet_packet_destroy(packet);
 }
 
 void NetLink::Flush() {

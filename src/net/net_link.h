@@ -44,6 +44,8 @@ class NetLink {
   NetLinkEvent Service(int timeoutMillis);
   // Sends bytes on the reliable channel; nothing for a peer that is gone.
   void Send(int peer, std::span<const uint8_t> bytes);
+  // Sends bytes once, on a channel of their own that nothing holds up (they may be lost).
+  void SendUnreliable(int peer, std::span<const uint8_t> bytes);
   // Sends what is queued now.
   void Flush();
   // Ends the connection after what is queued for the peer has gone out.

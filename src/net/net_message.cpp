@@ -109,17 +109,27 @@ void Write(Writer& out, const NetStart& m) {
   out.bytes.insert(out.bytes.end(), m.Store.begin(),
                    m.Store.begin() + static_cast<std::ptrdiff_t>(length));
 }
-void Write(Writer& out, const NetInput& m) {
-  out.U8(m.Side);
-  out.U32(m.Tick);
-  const size_t count = std::min(m.Events.size(), MostKeyEventsPerTick);
+void WriteEvents(Writer& out, const std::vector<NetKeyEvent>& events) {
+  const size_t count = std::min(events.size(), MostKeyEventsPerTick);
   out.U8(static_cast<uint8_t>(count));
   for (size_t k = 0; k < count; ++k) {
-    const NetKeyEvent& event = m.Events[k];
+    const NetKeyEvent& event = events[k];
     out.U8(static_cast<uint8_t>(static_cast<uint8_t>(event.What) | (event.HasTyped ? 0x80 : 0)));
     out.U8(event.Key);
     if (event.HasTyped) out.U8(event.Typed);
   }
+}
+void Write(Writer& out, const NetInput& m) {
+  out.U8(m.Side);
+  out.U32(m.Tick);
+  WriteEvents(out, m.Events);
+}
+void Write(Writer& out, const NetRecentInputs& m) {
+  out.U8(m.Side);
+  out.U32(m.FirstTick);
+  const size_t count = std::min(m.Ticks.size(), MostRecentInputs);
+  out.U8(static_cast<uint8_t>(count));
+  for (size_t k = 0; k < count; ++k) WriteEvents(out, m.Ticks[k]);
 }
 void Write(Writer& out, const NetStateHash& m) {
   out.U8(m.Side);
@@ -137,6 +147,24 @@ void Write(Writer& out, const NetDelay& m) {
 
 bool ValidSide(uint8_t side) {
   return side <= 1;
+}
+
+std::optional<std::vector<NetKeyEvent>> ReadEvents(Reader& in) {
+  const uint8_t count = in.U8();
+  if (count > MostKeyEventsPerTick) return std::nullopt;
+  std::vector<NetKeyEvent> events;
+  for (int k = 0; k < count && in.Good(); ++k) {
+    NetKeyEvent event;
+    const uint8_t op = in.U8();
+    event.HasTyped = (op & 0x80) != 0;
+    const uint8_t what = op & 0x7F;
+    if (what < 1 || what > 3 || (event.HasTyped && what != 1)) return std::nullopt;
+    event.What = static_cast<NetKeyEvent::Op>(what);
+    event.Key = in.U8();
+    if (event.HasTyped) event.Typed = in.U8();
+    events.push_back(event);
+  }
+  return events;
 }
 
 std::optional<NetMessage> Read(Reader& in, uint8_t type) {
@@ -188,19 +216,10 @@ std::optional<NetMessage> Read(Reader& in, uint8_t type) {
       NetInput m;
       m.Side = in.U8();
       m.Tick = in.U32();
-      const uint8_t count = in.U8();
-      if (!ValidSide(m.Side) || count > MostKeyEventsPerTick) return std::nullopt;
-      for (int k = 0; k < count && in.Good(); ++k) {
-        NetKeyEvent event;
-        const uint8_t op = in.U8();
-        event.HasTyped = (op & 0x80) != 0;
-        const uint8_t what = op & 0x7F;
-        if (what < 1 || what > 3 || (event.HasTyped && what != 1)) return std::nullopt;
-        event.What = static_cast<NetKeyEvent::Op>(what);
-        event.Key = in.U8();
-        if (event.HasTyped) event.Typed = in.U8();
-        m.Events.push_back(event);
-      }
+      if (!ValidSide(m.Side)) return std::nullopt;
+      auto events = ReadEvents(in);
+      if (!events) return std::nullopt;
+      m.Events = std::move(*events);
       return m;
     }
     case 5: {
@@ -224,6 +243,19 @@ std::optional<NetMessage> Read(Reader& in, uint8_t type) {
       NetDelay m;
       m.Ticks = in.U8();
       if (m.Ticks < 1 || m.Ticks > 18) return std::nullopt;
+      return m;
+    }
+    case 10: {
+      NetRecentInputs m;
+      m.Side = in.U8();
+      m.FirstTick = in.U32();
+      const uint8_t count = in.U8();
+      if (!ValidSide(m.Side) || count > MostRecentInputs) return std::nullopt;
+      for (int k = 0; k < count && in.Good(); ++k) {
+        auto events = ReadEvents(in);
+        if (!events) return std::nullopt;
+        m.Ticks.push_back(std::move(*events));
+      }
       return m;
     }
     default:

@@ -92,6 +92,15 @@ struct NetPartnerReady {
 struct NetBye {
   bool operator==(const NetBye&) const = default;
 };
+// Copies of one side's last inputs (FirstTick and the ticks after it), sent unreliably beside the
+// reliable inputs, so that a lost datagram holds nothing up until it is sent again.
+inline constexpr size_t MostRecentInputs = 4;
+struct NetRecentInputs {
+  uint8_t Side = 0;
+  uint32_t FirstTick = 0;
+  std::vector<std::vector<NetKeyEvent>> Ticks;
+  bool operator==(const NetRecentInputs&) const = default;
+};
 // Player 1 sets the input delay from the round trip it measured.
 struct NetDelay {
   uint8_t Ticks = 2;
@@ -99,7 +108,7 @@ struct NetDelay {
 };
 
 using NetMessage = std::variant<NetHello, NetWelcome, NetRefuse, NetStart, NetInput, NetStateHash,
-                                NetDesync, NetPartnerReady, NetBye, NetDelay>;
+                                NetDesync, NetPartnerReady, NetBye, NetDelay, NetRecentInputs>;
 
 std::vector<uint8_t> EncodeNetMessage(const NetMessage& message);
 // The message the bytes hold, or nullopt for anything unknown, malformed, too long or with bytes

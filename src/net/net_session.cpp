@@ -24,6 +24,8 @@ constexpr int64_t AnswerLimitMicros = 10'000'000;
 constexpr int64_t StallMicros = 100'000;
 // Hashes and inputs older than this many ticks are forgotten.
 constexpr uint32_t KeptTicks = 2000;
+// Inputs further ahead of the game than this are not taken.
+constexpr uint32_t AheadTicks = 256;
 // Player 1 looks at the round trip this often when the delay adapts.
 constexpr int64_t DelayCheckMicros = 2'000'000;
 constexpr int IdleMillis = 20;
@@ -213,10 +215,40 @@ void NetSession::SendToOthers(int fromSide, const NetMessage& message) {
 void NetSession::SendLocal(uint32_t tick, std::vector<NetKeyEvent> events) {
   if (localSide_ < 0) return;
   if (events.size() > MostKeyEventsPerTick) events.resize(MostKeyEventsPerTick);
-  NetInput input{static_cast<uint8_t>(localSide_), tick, events};
-  SendToOthers(localSide_, input);
+  Publish(localSide_, tick, events);
   inputs_[localSide_][tick] = std::move(events);
   nextInput_[localSide_] = tick + 1;
+}
+
+void NetSession::Publish(int side, uint32_t tick, const std::vector<NetKeyEvent>& events) {
+  SendToOthers(side, NetInput{static_cast<uint8_t>(side), tick, events});
+  std::vector<std::vector<NetKeyEvent>>& recent = recent_[side];
+  recent.push_back(events);
+  if (recent.size() > MostRecentInputs - 1) recent.erase(recent.begin());
+  recentFirst_[side] = tick + 1 - static_cast<uint32_t>(recent.size());
+  const std::vector<uint8_t> bytes =
+      EncodeNetMessage(NetRecentInputs{static_cast<uint8_t>(side), recentFirst_[side], recent});
+  for (int other = 0; other < 2; ++other) {
+    if (other != side && peerOfSide_[other] >= 0 && !sideGone_[other]) {
+      Link().SendUnreliable(peerOfSide_[other], bytes);
+    }
+  }
+}
+
+void NetSession::Accept(int side, uint32_t tick, const std::vector<NetKeyEvent>& events) {
+  // A tick already here came the other way too; one too far ahead is nobody's honest input.
+  if (tick < nextInput_[side]) return;
+  if (tick - nextInput_[side] >= AheadTicks) {
+    ++figures_.MessagesDropped;
+    return;
+  }
+  auto& table = inputs_[side];
+  table.emplace(tick, events);
+  for (auto next = table.find(nextInput_[side]); next != table.end();
+       next = table.find(nextInput_[side])) {
+    if (localSide_ < 0) Publish(side, next->first, next->second);
+    ++nextInput_[side];
+  }
 }
 
 void NetSession::Pump(int timeoutMillis) {
@@ -265,13 +297,19 @@ void NetSession::HandleMessage(int peer, const NetMessage& message) {
   // Through a relay, a player's peer speaks for the other player.
   const int speaksFor = localSide_ >= 0 ? 1 - localSide_ : side;
   if (const auto* input = std::get_if<NetInput>(&message)) {
-    if (input->Side != speaksFor || input->Tick != nextInput_[speaksFor]) {
+    if (input->Side != speaksFor) {
       ++figures_.MessagesDropped;
       return;
     }
-    if (localSide_ < 0) SendToOthers(side, *input);
-    inputs_[speaksFor][input->Tick] = input->Events;
-    nextInput_[speaksFor] = input->Tick + 1;
+    Accept(speaksFor, input->Tick, input->Events);
+  } else if (const auto* recent = std::get_if<NetRecentInputs>(&message)) {
+    if (recent->Side != speaksFor) {
+      ++figures_.MessagesDropped;
+      return;
+    }
+    for (size_t k = 0; k < recent->Ticks.size(); ++k) {
+      Accept(speaksFor, recent->FirstTick + static_cast<uint32_t>(k), recent->Ticks[k]);
+    }
   } else if (const auto* hash = std::get_if<NetStateHash>(&message)) {
     if (hash->Side != speaksFor) {
       ++figures_.MessagesDropped;

@@ -104,6 +104,12 @@ class NetSession {
   int SideOfPeer(int peer) const;
   void SendTo(int peer, const NetMessage& message);
   void SendToOthers(int fromSide, const NetMessage& message);
+  // Sends a side's input for a tick to the others: reliably, and with the side's last few inputs
+  // unreliably beside it.
+  void Publish(int side, uint32_t tick, const std::vector<NetKeyEvent>& events);
+  // Takes in a side's input for a tick, whichever way it came; a relay passes the ticks on that
+  // are complete now.
+  void Accept(int side, uint32_t tick, const std::vector<NetKeyEvent>& events);
   void CompareHashes(uint32_t tick);
   [[noreturn]] void Desynced(uint32_t tick, bool tellOthers);
   void AdaptDelay();
@@ -118,7 +124,10 @@ class NetSession {
   NetStart start_;
   uint8_t delay_ = 2;
   std::map<uint32_t, std::vector<NetKeyEvent>> inputs_[2];
-  uint32_t nextInput_[2] = {0, 0};  // the tick each side's next input must be for
+  uint32_t nextInput_[2] = {0, 0};  // the first tick of each side whose input is not here
+  // Each side's last inputs as sent or passed on, the oldest first, and the tick of the oldest.
+  std::vector<std::vector<NetKeyEvent>> recent_[2];
+  uint32_t recentFirst_[2] = {0, 0};
   // Hashes by tick: index 0 and 1 the sides', 2 this program's own.
   std::map<uint32_t, uint64_t> hashes_[3];
   bool sideGone_[2] = {false, false};

@@ -2,6 +2,8 @@
 // window's keys go to the net game as this player's, never straight into the keyboard model.
 #include "window/net_play.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <iostream>
 
 #include "net/net_host.h"
@@ -146,6 +148,25 @@ void ShowBreakOff(WindowHost& window, const std::string& german) {
   window.HoldExitMessage();
 }
 
+// What the net game took, on standard error: the pace, the stalls, the traffic.
+void ReportFigures(const NetSession& session, int64_t ticks, int64_t micros) {
+  const NetSession::Figures figures = session.TakeFigures();
+  const double seconds = static_cast<double>(std::max<int64_t>(micros, 1)) / 1e6;
+  char line[400];
+  std::snprintf(line, sizeof line,
+                "korvanex: net: %lld ticks in %.1f s (%.2f a second), input delay %d, longest "
+                "stall %lld ms, %lld stalls over 100 ms, %.0f bytes a second sent, %.0f received, "
+                "%u hashes compared, %llu messages dropped\n",
+                static_cast<long long>(ticks), seconds, static_cast<double>(ticks) / seconds,
+                int{session.InputDelay()},
+                static_cast<long long>(figures.LongestStallMicros / 1000),
+                static_cast<long long>(figures.StallsOver100Ms),
+                static_cast<double>(figures.BytesSent) / seconds,
+                static_cast<double>(figures.BytesReceived) / seconds, figures.HashesCompared,
+                static_cast<unsigned long long>(figures.MessagesDropped));
+  std::cerr << line;
+}
+
 }  // namespace
 
 int PlayOverNetwork(const NetPlayRequest& request, const WindowOptions& options) {
@@ -205,6 +226,7 @@ int PlayOverNetwork(const NetPlayRequest& request, const WindowOptions& options)
       if (const auto problem = merge.TakeOver()) std::cerr << "korvanex: " << *problem << '\n';
     };
     NetHost net(*session, window, front, hostOptions);
+    const int64_t startMicros = window.NowMicros();
     RecordingHost recorder(net, {storeAtStart, false});
     ReplayKeeper keeper(recorder, DefaultReplayFolder());
     try {
@@ -223,6 +245,7 @@ int PlayOverNetwork(const NetPlayRequest& request, const WindowOptions& options)
     if (const auto problem = keeper.Finish()) {
       std::cerr << "korvanex: the replays could not be kept: " << *problem << '\n';
     }
+    ReportFigures(*session, net.TicksBegun(), window.NowMicros() - startMicros);
   } catch (const ReplayError& error) {
     std::cerr << "korvanex: " << error.what() << '\n';
     return NetFailureStatus;

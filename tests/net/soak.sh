@@ -41,9 +41,20 @@ a.bind(("127.0.0.1", 0)); b.bind(("127.0.0.1", 0))
 print(a.getsockname()[1], b.getsockname()[1])'
 }
 
-# One game; prints "ok N", or what went wrong.
+# One game; prints "ok N", or what went wrong. A port that another program took first in the
+# meantime is no fault of the game's: the game is played again on others.
 play() {
+  local n=$1 try
+  for try in 1 2 3; do
+    play_once "$n"
+    grep -q "already in use\|cannot listen" "$work/$n"/*.err 2>/dev/null || break
+  done
+  judge "$n"
+}
+
+play_once() {
   local n=$1 dir=$work/$1
+  rm -rf "$dir"
   mkdir -p "$dir"
   script 1 "$n" >"$dir/host.txt"
   script 2 "$((n + 100000))" >"$dir/join.txt"
@@ -63,6 +74,12 @@ play() {
   local host_status=$?
   kill "$link_pid" 2>/dev/null
   wait "$link_pid" 2>/dev/null
+  echo "$host_status $join_status" >"$dir/statuses"
+}
+
+judge() {
+  local n=$1 dir=$work/$1 host_status join_status
+  read -r host_status join_status <"$dir/statuses"
   if ((host_status == 124 || join_status == 124)); then
     echo "HANG $n"
   elif grep -q desync "$dir/host.err" "$dir/join.err"; then
@@ -71,15 +88,15 @@ play() {
     echo "FAILED $n: exit statuses $host_status $join_status: $(tail -n 2 "$dir/host.err" "$dir/join.err" | tr '\n' ' ')"
   elif ! cmp -s "$dir/host.json" "$dir/join.json"; then
     echo "DIFFERENT $n"
-  elif ! "$headless" --replay "$dir/host.kxr" --verify >/dev/null 2>&1 ||
-    ! "$headless" --replay "$dir/join.kxr" --verify >/dev/null 2>&1; then
-    echo "UNVERIFIED $n"
+  elif ! "$headless" --replay "$dir/host.kxr" --verify >"$dir/verify.err" 2>&1 ||
+    ! "$headless" --replay "$dir/join.kxr" --verify >>"$dir/verify.err" 2>&1; then
+    echo "UNVERIFIED $n: $(tr '\n' ' ' <"$dir/verify.err")"
   else
     echo "ok $n"
     rm -rf "$dir"
   fi
 }
-export -f play script free_ports
+export -f play play_once judge script free_ports
 export headless impair work
 
 start=$SECONDS
