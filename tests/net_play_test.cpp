@@ -200,7 +200,10 @@ TEST_F(NetPlay, AThirdPeerIsRefusedPolitely) {
       {"--host", std::to_string(port), "--script", At("long.txt"), "--until-tick", "100000000"},
       dir_ / "host.out");
   Child join(Headless, {"--join", address, "--until-tick", "100000000"}, dir_ / "join.out");
-  std::this_thread::sleep_for(500ms);
+  // The third comes once the two play.
+  for (int k = 0; k < 1000 && join.Output().find("playing as player 2") == std::string::npos; ++k) {
+    std::this_thread::sleep_for(10ms);
+  }
   Child third(Headless, {"--join", address}, dir_ / "third.out");
   EXPECT_EQ(third.Wait(20s), 1) << third.Output();
   EXPECT_NE(third.Output().find("two players"), std::string::npos) << third.Output();

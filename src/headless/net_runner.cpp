@@ -189,12 +189,11 @@ int RunNetPlayer(const RunnerOptions& options, const std::vector<ScriptEvent>& e
   NetHost net(*session, outer, front, netOptions);
   PendingOutputs outputs(options);
   net.OnWait([&outputs](int64_t tick) { outputs.TakeDue(tick); });
-  if (options.UntilTick) {
-    const int64_t until = *options.UntilTick;
-    net.OnWait([until](int64_t tick) {
-      if (tick >= until) throw HeadlessStop{};
-    });
-  }
+  // As in a run alone: a program waiting for a key that never comes stops after a virtual hour.
+  const int64_t until = options.UntilTick.value_or(DefaultTickLimit);
+  net.OnWait([until](int64_t tick) {
+    if (tick >= until) throw HeadlessStop{};
+  });
   std::optional<RecordingHost> recorder;
   if (options.Record) recorder.emplace(net, RecordingHost::Options{storeAtStart, false});
   try {
