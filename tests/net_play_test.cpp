@@ -128,6 +128,32 @@ TEST_F(NetPlay, AnImpairedLinkStallsButNeverDiffers) {
   ExpectTheLocalGame(host, join);
 }
 
+TEST_F(NetPlay, WithoutAFixedDelayTheDelayFollowsTheRoundTrip) {
+  const uint16_t port = FreeUdpPort();
+  const uint16_t impaired = FreeUdpPort();
+  // 65 ms each way: a round trip of about 130 ms asks for 3 ticks.
+  Child link(Impair, {std::to_string(impaired), std::to_string(port), "65", "0", "0", "60", "1"},
+             dir_ / "link.out");
+  WriteText(dir_ / "short.txt", "20 press space\n");
+  Child host(Headless,
+             {"--host", std::to_string(port), "--script", At("short.txt"), "--until-tick", "150",
+              "--record", At("host.kxr")},
+             dir_ / "host.out");
+  std::this_thread::sleep_for(100ms);
+  Child join(Headless,
+             {"--join", "127.0.0.1:" + std::to_string(impaired), "--until-tick", "150", "--record",
+              At("join.kxr")},
+             dir_ / "join.out");
+  EXPECT_EQ(join.Wait(60s), 3) << join.Output();
+  EXPECT_EQ(host.Wait(60s), 3) << host.Output();
+  for (const Child* side : {&host, &join}) {
+    EXPECT_NE(side->Output().find("(adapting)"), std::string::npos) << side->Output();
+    EXPECT_NE(side->Output().find("input delay at the end 3"), std::string::npos) << side->Output();
+  }
+  ExpectVerified(At("host.kxr"));
+  ExpectVerified(At("join.kxr"));
+}
+
 // The tick a side's standard error names for the desync.
 int64_t DesyncTick(const std::string& output) {
   std::smatch match;

@@ -134,7 +134,8 @@ void SayFigures(const NetSession& session) {
       std::to_string(figures.BytesReceived) + " received, " +
       std::to_string(figures.HashesCompared) + " hashes compared, " +
       std::to_string(figures.MessagesDropped) + " messages dropped, longest stall " +
-      std::to_string(figures.LongestStallMicros / 1000) + " ms");
+      std::to_string(figures.LongestStallMicros / 1000) + " ms, input delay at the end " +
+      std::to_string(session.InputDelay()));
 }
 
 }  // namespace
