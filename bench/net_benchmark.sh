@@ -88,8 +88,8 @@ start_duel "$host_window"
 cpu_before=$(cpu_seconds "$host")
 play_for "$seconds" "$host_window" "$join_window"
 cpu_net=$(echo "$(cpu_seconds "$host") - $cpu_before" | bc)
-xdotool windowfocus --sync "$host_window" 2>/dev/null
-xdotool keydown ctrl key Escape sleep 1 keyup ctrl
+# Player 1 closes his window (SIGTERM is a close request): both sides report their figures.
+kill -TERM "$host"
 for _ in $(seq 100); do
   kill -0 "$host" 2>/dev/null || kill -0 "$join" 2>/dev/null || break
   sleep 0.1
@@ -106,5 +106,6 @@ start_duel "$alone_window"
 cpu_before=$(cpu_seconds "$alone")
 play_for "$seconds" "$alone_window"
 cpu_alone=$(echo "$(cpu_seconds "$alone") - $cpu_before" | bc)
+kill -TERM "$alone"
 echo "processor time of player 1's window: $cpu_net s over the network, $cpu_alone s at one keyboard"
 echo "the net game adds $(echo "scale=3; ($cpu_net - $cpu_alone) * 100 / $seconds" | bc) % of a core"

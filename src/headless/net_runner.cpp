@@ -87,31 +87,8 @@ class ScriptFront : public NetFront {
 
 // The start player 1 gives: his seed, time, date and store file, and the delay.
 NetStart StartOf(const RunnerOptions& options) {
-  NetStart start;
-  start.Seed = options.Seed;
-  start.StartTimeOfDayMicros = options.StartTimeOfDayMicros;
-  start.Year = static_cast<uint16_t>(options.Date.Year);
-  start.Month = static_cast<uint8_t>(options.Date.Month);
-  start.Day = static_cast<uint8_t>(options.Date.Day);
-  start.AdaptiveDelay = !options.InputDelay;
-  start.InputDelay = static_cast<uint8_t>(options.InputDelay.value_or(2));
-  const StoreSnapshot store = SnapshotStoreFile(options.Store ? options.Store->string() : "");
-  start.StoreKind = static_cast<uint8_t>(store.What);
-  if (store.What == StoreSnapshot::Kind::Contents) {
-    if (store.Bytes.size() <= LargestNetStoreBytes) {
-      start.Store = store.Bytes;
-    } else {
-      start.StoreKind = static_cast<uint8_t>(StoreSnapshot::Kind::Unreadable);
-    }
-  }
-  return start;
-}
-
-StoreSnapshot SnapshotOf(const NetStart& start) {
-  StoreSnapshot snapshot;
-  snapshot.What = static_cast<StoreSnapshot::Kind>(start.StoreKind);
-  snapshot.Bytes = start.Store;
-  return snapshot;
+  return MakeNetStart(options.Seed, options.StartTimeOfDayMicros, options.Date,
+                      options.Store ? options.Store->string() : "", options.InputDelay);
 }
 
 NetSession::Hooks HooksOf(const RunnerOptions& options) {
@@ -167,7 +144,7 @@ int RunNetPlayer(const RunnerOptions& options, const std::vector<ScriptEvent>& e
       std::to_string(session->InputDelay()) +
       (session->Start().AdaptiveDelay ? " (adapting)" : ""));
 
-  const StoreSnapshot storeAtStart = SnapshotOf(session->Start());
+  const StoreSnapshot storeAtStart = StoreSnapshotOf(session->Start());
   int status = 0;
   std::vector<std::string> problems;
   // Both sides play from player 1's store file as it was, each in a scratch copy; the entries the
@@ -328,7 +305,7 @@ int RunRelay(const RunnerOptions& options) {
     }
     NetSession session =
         NetSession::RelayGame(*link, players->First, players->Second, players->Start, {});
-    const StoreSnapshot storeAtStart = SnapshotOf(players->Start);
+    const StoreSnapshot storeAtStart = StoreSnapshotOf(players->Start);
     VirtualHost outer(QuietOuter());
     NoKeys front;
     NetHost net(session, outer, front, {});

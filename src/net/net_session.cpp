@@ -51,6 +51,35 @@ std::optional<std::string> VersionMismatch(const NetHello& ours, const NetHello&
   return "this side runs " + Describe(ours) + ", the other side " + Describe(theirs);
 }
 
+NetStart MakeNetStart(uint32_t seed, int64_t startTimeOfDayMicros, CalendarDate today,
+                      const std::string& storeFile, std::optional<int> inputDelay) {
+  NetStart start;
+  start.Seed = seed;
+  start.StartTimeOfDayMicros = startTimeOfDayMicros;
+  start.Year = static_cast<uint16_t>(today.Year);
+  start.Month = static_cast<uint8_t>(today.Month);
+  start.Day = static_cast<uint8_t>(today.Day);
+  start.AdaptiveDelay = !inputDelay;
+  start.InputDelay = static_cast<uint8_t>(inputDelay.value_or(2));
+  const StoreSnapshot store = SnapshotStoreFile(storeFile);
+  start.StoreKind = static_cast<uint8_t>(store.What);
+  if (store.What == StoreSnapshot::Kind::Contents) {
+    if (store.Bytes.size() <= LargestNetStoreBytes) {
+      start.Store = store.Bytes;
+    } else {
+      start.StoreKind = static_cast<uint8_t>(StoreSnapshot::Kind::Unreadable);
+    }
+  }
+  return start;
+}
+
+StoreSnapshot StoreSnapshotOf(const NetStart& start) {
+  StoreSnapshot snapshot;
+  snapshot.What = static_cast<StoreSnapshot::Kind>(start.StoreKind);
+  snapshot.Bytes = start.Store;
+  return snapshot;
+}
+
 uint8_t InputDelayForRoundTrip(uint32_t roundTripMillis) {
   if (roundTripMillis <= 60) return 1;
   return static_cast<uint8_t>(std::min<uint32_t>(18, 1 + (roundTripMillis - 60 + 54) / 55));

@@ -10,6 +10,8 @@
 
 #include "net/net_link.h"
 #include "net/net_message.h"
+#include "pc/host.h"
+#include "replay/replay_record.h"
 
 namespace korvanex {
 
@@ -137,6 +139,13 @@ class NetSession {
   int64_t lastDelayCheckMicros_ = 0;
   Figures figures_;
 };
+
+// Player 1's start: the program's seed, time of day and date, its store file as it is now (one
+// too large to travel counts as unreadable), and the delay (nullopt: it adapts, from 2 ticks).
+NetStart MakeNetStart(uint32_t seed, int64_t startTimeOfDayMicros, CalendarDate today,
+                      const std::string& storeFile, std::optional<int> inputDelay);
+// The store file as the start describes it, for the scratch copy and the replay.
+StoreSnapshot StoreSnapshotOf(const NetStart& start);
 
 // The input delay for a round trip: one tick up to about 60 ms, one more for each 55 ms beyond.
 uint8_t InputDelayForRoundTrip(uint32_t roundTripMillis);

@@ -119,25 +119,8 @@ class WindowFront : public NetFront, private KeyDeliveryListener {
 };
 
 NetStart StartOf(WindowHost& window, const NetPlayRequest& request) {
-  NetStart start;
-  start.Seed = window.ClockSeed();
-  start.StartTimeOfDayMicros = window.StartTimeOfDayMicros();
-  const CalendarDate today = window.Today();
-  start.Year = static_cast<uint16_t>(today.Year);
-  start.Month = static_cast<uint8_t>(today.Month);
-  start.Day = static_cast<uint8_t>(today.Day);
-  start.AdaptiveDelay = !request.InputDelay;
-  start.InputDelay = static_cast<uint8_t>(request.InputDelay.value_or(2));
-  const StoreSnapshot store = SnapshotStoreFile(StoreFilePath().string());
-  start.StoreKind = static_cast<uint8_t>(store.What);
-  if (store.What == StoreSnapshot::Kind::Contents) {
-    if (store.Bytes.size() <= LargestNetStoreBytes) {
-      start.Store = store.Bytes;
-    } else {
-      start.StoreKind = static_cast<uint8_t>(StoreSnapshot::Kind::Unreadable);
-    }
-  }
-  return start;
+  return MakeNetStart(window.ClockSeed(), window.StartTimeOfDayMicros(), window.Today(),
+                      StoreFilePath().string(), request.InputDelay);
 }
 
 // The line the window shows when the net game broke off, on the text screen.
@@ -215,8 +198,7 @@ int PlayOverNetwork(const NetPlayRequest& request, const WindowOptions& options)
   std::cerr << "korvanex: playing as player " << session->LocalSide() + 1 << ", input delay "
             << int{session->InputDelay()} << '\n';
 
-  const StoreSnapshot storeAtStart{static_cast<StoreSnapshot::Kind>(session->Start().StoreKind),
-                                   session->Start().Store};
+  const StoreSnapshot storeAtStart = StoreSnapshotOf(session->Start());
   int status = 0;
   try {
     const PlaybackStore store(storeAtStart);
