@@ -185,6 +185,27 @@ TEST_F(NetPlay, ADesyncStopsBothSidesWithinASecond) {
   EXPECT_NE(verify.Output().find("MISMATCH"), std::string::npos) << verify.Output();
 }
 
+TEST_F(NetPlay, TheRelayCatchesADesyncToo) {
+  const uint16_t port = FreeUdpPort();
+  Child relay(Headless, {"--serve", std::to_string(port), "--games", "1", "--replays", At("kept")},
+              dir_ / "relay.out");
+  std::this_thread::sleep_for(200ms);
+  const std::string address = "127.0.0.1:" + std::to_string(port);
+  Child host(Headless, Side("host", {"--join", address, "--input-delay", "2"}), dir_ / "host.out");
+  std::this_thread::sleep_for(300ms);
+  Child join(Headless, Side("join", {"--join", address, "--net-spoil-at", "150"}),
+             dir_ / "join.out");
+  EXPECT_EQ(join.Wait(60s), 1) << join.Output();
+  EXPECT_EQ(host.Wait(60s), 1) << host.Output();
+  EXPECT_EQ(relay.Wait(20s), 1) << relay.Output();
+  for (const Child* side : {&host, &join, &relay}) {
+    const int64_t tick = DesyncTick(side->Output());
+    EXPECT_GE(tick, 150) << side->Output();
+    EXPECT_LE(tick, 150 + 18) << side->Output();
+  }
+  ExpectVerified(At("kept/net-game-1.kxr"));
+}
+
 TEST_F(NetPlay, AVanishedPeerEndsTheOtherSideWithinTenSeconds) {
   const uint16_t port = FreeUdpPort();
   WriteText(dir_ / "long.txt", "20 press space\n80 type 1\n");

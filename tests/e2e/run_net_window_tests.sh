@@ -7,22 +7,17 @@ set -uo pipefail
 binary=${1:?usage: run_net_window_tests.sh KORVANEX KORVANEX_HEADLESS}
 headless=${2:?usage: run_net_window_tests.sh KORVANEX KORVANEX_HEADLESS}
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/report.sh"
 
 if ! command -v Xvfb >/dev/null 2>&1; then
   echo "skipped: Xvfb is not installed"
   exit 0
 fi
-for tool in xdotool "${CXX:-c++}"; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "FAIL: $tool is missing (scripts/setup.sh installs it)"
-    exit 1
-  fi
-done
+require_tools xdotool python3 "${CXX:-c++}"
 
 work=$(mktemp -d)
 xvfb_pid=""
 pids=()
-failures=0
 cleanup() {
   for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null; done
   [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
@@ -30,11 +25,6 @@ cleanup() {
   if [[ -n ${KORVANEX_E2E_KEEP:-} ]]; then echo "kept: $work"; else rm -rf "$work"; fi
 }
 trap cleanup EXIT
-pass() { echo "ok: $*"; }
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 
 for tool in x_probe x_shot; do
   libs=(-lX11)
@@ -187,5 +177,4 @@ else
   fail "closing: the other side's exit status $status_host: $(cat "$work/host2.err")"
 fi
 
-echo "$failures failed"
-((failures == 0))
+finish "net window"
