@@ -5,9 +5,12 @@
 
 #include <string>
 
+#include "gameplay/game_state.h"
+#include "program/program.h"
 #include "store/checksum.h"
 #include "store/notice.h"
 #include "store/store_file.h"
+#include "store/store_run.h"
 #include "store_test_support.h"
 
 namespace korvanex {
@@ -85,6 +88,24 @@ TEST_F(NetStore, ADamagedOwnFileIsLeftAsItIs) {
   ASSERT_TRUE(problem);
   EXPECT_NE(problem->find("not changed"), std::string::npos) << *problem;
   EXPECT_EQ(testing::ReadBytes(own_), std::vector<uint8_t>(400, 0x55));
+}
+
+TEST_F(NetStore, ScoresEarnedBeforeTheGameBrokeOffAreKept) {
+  WriteSealed(scratch_, InitialStoredBlock());
+  WriteSealed(own_, WithEntry(InitialStoredBlock(), 1, "EIGENER", 50000));
+  SetStoreFilePath(scratch_);
+  LoadStoreFileOnce();
+  NetStoreMerge merge(own_, scratch_);
+  // The game entered a score and would have written it at the program's exit.
+  Stored = WithEntry(Stored, 1, "NETZ", 55000);
+  Game.BlockChanged = true;
+  EXPECT_FALSE(KeepEarnedScores(merge));
+  const std::vector<std::string> names = NamesIn(own_);
+  EXPECT_EQ(names[0], "NETZ");
+  EXPECT_EQ(names[1], "EIGENER");
+  EXPECT_FALSE(Game.BlockChanged);
+  SetStoreFilePath({});
+  ResetAllState();
 }
 
 }  // namespace

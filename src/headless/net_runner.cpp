@@ -181,6 +181,7 @@ int RunNetPlayer(const RunnerOptions& options, const std::vector<ScriptEvent>& e
     Say(over.English + (over.Tick >= 0 ? " at tick " + std::to_string(over.Tick) : ""));
     std::cerr << over.German << '\n';
     status = NetFailureStatus;
+    if (const auto problem = KeepEarnedScores(merge)) Say(*problem);
   } catch (const HeadlessStop&) {
     status = StillRunningStatus;
     session->Finish();

@@ -1,6 +1,7 @@
 // Taking a net game's new table entries from the scratch copy into the player's own store file.
 #include "net/net_store.h"
 
+#include "gameplay/game_state.h"
 #include "store/checksum.h"
 #include "store/notice.h"
 #include "store/store_file.h"
@@ -47,6 +48,13 @@ std::optional<std::string> NetStoreMerge::TakeOver() {
     }
   }
   return std::nullopt;
+}
+
+std::optional<std::string> KeepEarnedScores(NetStoreMerge& merge) {
+  if (!Game.BlockChanged || StoreFilePath().empty()) return std::nullopt;
+  WriteStoredBlock();
+  Game.BlockChanged = false;
+  return merge.TakeOver();
 }
 
 }  // namespace korvanex

@@ -27,4 +27,8 @@ class NetStoreMerge {
   std::optional<StoredBlock> base_;
 };
 
+// A net game that broke off never reaches the program's exit, where a changed table is written:
+// what it earned is written now (into the scratch copy, and from there into the own file).
+std::optional<std::string> KeepEarnedScores(NetStoreMerge& merge);
+
 }  // namespace korvanex

@@ -123,6 +123,10 @@ NetStart StartOf(WindowHost& window, const NetPlayRequest& request) {
                       StoreFilePath().string(), request.InputDelay);
 }
 
+void KeepScores(NetStoreMerge& merge) {
+  if (const auto problem = KeepEarnedScores(merge)) std::cerr << "korvanex: " << *problem << '\n';
+}
+
 // The line the window shows when the net game broke off, on the text screen.
 void ShowBreakOff(WindowHost& window, const std::string& german) {
   CloseGraph();
@@ -218,10 +222,12 @@ int PlayOverNetwork(const NetPlayRequest& request, const WindowOptions& options)
     } catch (const NetGameOver& over) {
       std::cerr << "korvanex: " << over.English
                 << (over.Tick >= 0 ? " at tick " + std::to_string(over.Tick) : "") << '\n';
+      KeepScores(merge);
       ShowBreakOff(window, over.German);
       status = NetFailureStatus;
     } catch (const LeftByPlayer&) {
       session->Finish();
+      KeepScores(merge);
       status = 0;
     }
     if (const auto problem = keeper.Finish()) {
