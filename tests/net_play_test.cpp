@@ -2,7 +2,7 @@
 // a relay and an impaired link; desyncs, vanished peers, other versions and a third peer.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cstdlib>
 
 #include "net_test_support.h"
 #include "store_test_support.h"
@@ -156,9 +156,10 @@ TEST_F(NetPlay, WithoutAFixedDelayTheDelayFollowsTheRoundTrip) {
 
 // The tick a side's standard error names for the desync.
 int64_t DesyncTick(const std::string& output) {
-  std::smatch match;
-  if (!std::regex_search(output, match, std::regex("differ from tick ([0-9]+)"))) return -1;
-  return std::stoll(match[1]);
+  const std::string words = "differ from tick ";
+  const size_t at = output.find(words);
+  if (at == std::string::npos) return -1;
+  return std::strtoll(output.c_str() + at + words.size(), nullptr, 10);
 }
 
 TEST_F(NetPlay, ADesyncStopsBothSidesWithinASecond) {
