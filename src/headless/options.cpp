@@ -205,17 +205,15 @@ void CheckNetOptions(const cxxopts::ParseResult& result, RunnerOptions& options)
       throw OptionError(std::string("--") + name + " cannot go with net play");
     }
   }
-  if (options.Join || options.ServePort) {
-    // The game is player 1's: his seed, time, date and table.
+  if (options.ServePort) {
+    // The game is player 1's: his seed, time, date and table (a joiner's count when a relay
+    // makes him player 1).
     for (const char* name : {"seed", "time", "date"}) {
       if (result.count(name)) {
         throw OptionError(std::string("--") + name +
-                          " cannot go with --join or --serve: the "
-                          "first player's start counts");
+                          " cannot go with --serve: the first player's start counts");
       }
     }
-  }
-  if (options.ServePort) {
     for (const char* name : {"script", "store", "record", "shot", "state-at", "until-tick"}) {
       if (result.count(name)) {
         throw OptionError(std::string("--") + name + " cannot go with --serve");
