@@ -3,13 +3,14 @@
 # the game at play where the compiler can (GCC): a first build beside it, in BUILD_DIR/profiling,
 # records where the game spends its time while its headless runner plays the golden replays, and
 # the release build is then optimised by that record. The record is made again whenever that first
-# build has changed. KORVANEX_TARGETS names what to build (everything unless set).
+# build has changed. KORVANEX_TARGETS names what to build (everything unless set), KORVANEX_JOBS
+# how many jobs at once (as many as there are cores unless set).
 # usage: release_build.sh BUILD_DIR [CMAKE_ARG...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=$1
 shift
-jobs=$(nproc)
+jobs=${KORVANEX_JOBS:-$(nproc)}
 targets=()
 for target in ${KORVANEX_TARGETS:-}; do targets+=(--target "$target"); done
 
@@ -28,9 +29,15 @@ if [[ $(cat "$profiling/profile-support") == yes ]]; then
     rm -rf "$profile"
     mkdir -p "$profile"
     echo "Recording the profile: the golden replays played headless"
-    # A replay that cannot be played leaves its part out of the record; the build goes on.
+    # A replay that cannot be played leaves its part out of the record; the build goes on. Some
+    # of the counts follow where memory lies (alignment, addresses as keys): without address
+    # randomisation and with a fixed environment every run records the same counts, so that the
+    # same tree builds the same binary.
+    no_randomisation=()
+    setarch -R true 2>/dev/null && no_randomisation=(setarch -R)
     for replay in tests/replays/*.kxr; do
-      "$runner" --replay "$replay" >/dev/null || echo "(not recorded: $replay)"
+      env -i PATH=/usr/bin:/bin "${no_randomisation[@]}" "$runner" --replay "$replay" >/dev/null ||
+        echo "(not recorded: $replay)"
     done
     touch "$stamp"
   fi

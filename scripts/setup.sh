@@ -20,10 +20,16 @@ case ${1:-} in
   --play) ;;
   --web) packages=("${web_packages[@]}") ;;
   --browser) packages=(chromium) ;;
-  --package) packages+=(dpkg-dev file) ;;
+  # debian/control's Build-Depends, with what its tests at build time take.
+  --package)
+    packages+=(
+      dpkg-dev file debhelper zlib1g-dev
+      libgtest-dev libdbus-1-dev dbus-daemon strace man-db desktop-file-utils appstream
+    )
+    ;;
   "")
     packages+=(
-      dpkg-dev file                                     # the Debian package
+      dpkg-dev file debhelper zlib1g-dev                # the Debian package
       libgtest-dev                                      # unit tests
       libdbus-1-dev dbus-daemon                         # a stand-in for a desktop's RealtimeKit
       xvfb xdotool x11-utils openbox                    # the window's end-to-end test

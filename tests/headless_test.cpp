@@ -25,6 +25,7 @@
 #include "pc/graphics.h"
 #include "pc/machine.h"
 #include "program/program.h"
+#include "replay/replay_file.h"
 #include "store/store_file.h"
 #include "store/stored_block.h"
 
@@ -525,7 +526,12 @@ TEST_F(RunnerBinaryTest, ExitLinesGoToStandardErrorWithTheProgramsStatus) {
   ASSERT_TRUE(WriteWholeStoreFile(File("store.dat"), broken));
   WriteFile("keys.txt", "5 press a\n");
   EXPECT_EQ(Run("--store store.dat --script keys.txt"), 1);
-  EXPECT_EQ(Errors(), "Datei zerst\xC3\xB6rt!\n");
+  // The screen's line, and before it (as the runner puts its diagnostics) which file and the ways
+  // out.
+  EXPECT_EQ(Errors(),
+            "korvanex: store.dat: the high-score table fails its check (the file was changed or "
+            "is damaged); to start again from the default table, hold both Shift keys and Ctrl "
+            "while the intro ends, or move the file away\nDatei zerst\xC3\xB6rt!\n");
   // A store file that is fine lets the run go on (and the status is the program's own again).
   ASSERT_TRUE(WriteWholeStoreFile(File("store.dat"), InitialStoredBlock()));
   WriteFile("keys.txt", "5 press a\n20 press esc\n");
@@ -553,6 +559,19 @@ TEST_F(RunnerBinaryTest, HelpListsTheOptions) {
         "--speaker-log", "--time", "--date", "--store", "--state-at"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
+  ASSERT_EQ(Run("-h"), 0);
+  EXPECT_EQ(ReadFile("stdout.out"), help);
+}
+
+TEST_F(RunnerBinaryTest, TellsItsVersionAndRunsNothing) {
+  for (const char* option : {"--version", "-v"}) {
+    ASSERT_EQ(Run(option), 0) << option << ": " << Errors();
+    EXPECT_EQ(ReadFile("stdout.out"), std::string("korvanex-headless ") + ProgramVersion + "\n")
+        << option;
+    EXPECT_EQ(Errors(), "") << option;
+    EXPECT_TRUE(OtherFiles({}).empty()) << option;
+  }
+  EXPECT_STRNE(ProgramVersion, "unknown");
 }
 
 }  // namespace

@@ -26,10 +26,17 @@ std::string RoffOption(const std::string& option) {
   return roff;
 }
 
-// The option a help line starts with after its indentation ("--seed" of "  --seed N ..."), or "".
+// The long option a help line starts with after its indentation ("--seed" of "  --seed N ...",
+// "--help" of "  -h, --help ..."), or "".
 std::string LeadingOption(const std::string& line) {
-  const size_t start = line.find_first_not_of(" \t");
-  if (start == 0 || start == std::string::npos || line.compare(start, 2, "--") != 0) return "";
+  size_t start = line.find_first_not_of(" \t");
+  if (start == 0 || start == std::string::npos) return "";
+  // A short form first: "-h, ".
+  if (line.compare(start, 1, "-") == 0 && line.compare(start, 2, "--") != 0 &&
+      line.compare(start + 2, 2, ", ") == 0) {
+    start += 4;
+  }
+  if (line.compare(start, 2, "--") != 0) return "";
   size_t end = start + 2;
   while (end < line.size() && ((line[end] >= 'a' && line[end] <= 'z') || line[end] == '-')) ++end;
   return end > start + 2 ? line.substr(start, end - start) : "";
@@ -47,8 +54,10 @@ TEST(ManualPages, TheRunnersPageDescribesEveryOption) {
     if (option.empty()) continue;
     ++options;
     const std::string roff = RoffOption(option);
+    // Written as .B --long, .BI --long " ARG", or with its short form .BR -s ", " --long.
     const bool described = page.find(".BI " + roff + " ") != std::string::npos ||
-                           page.find(".B " + roff + "\n") != std::string::npos;
+                           page.find(".B " + roff + "\n") != std::string::npos ||
+                           page.find("\", \" " + roff + "\n") != std::string::npos;
     EXPECT_TRUE(described) << option
                            << " needs a .TP entry under OPTIONS in data/man/korvanex-headless.6";
   }

@@ -284,6 +284,20 @@ TEST_F(StoredBlockTest, AFirstStartMakesTheStoreFileAndLoadsIt) {
   EXPECT_FALSE(WroteProtectedLine());
 }
 
+// A run that cannot get past the intro (no display) leaves a missing store file, and the folders
+// it would lie in, unmade; the next run that can makes them.
+TEST_F(StoredBlockTest, AFirstStartWithoutMakingTheFileWritesNothing) {
+  SetFirstStartMakesStoreFile(false);
+  EXPECT_TRUE(CheckStoredBlock(false));
+  SetFirstStartMakesStoreFile(true);
+  EXPECT_FALSE(std::filesystem::exists(file_.parent_path()));
+  EXPECT_EQ(Stored, InitialStoredBlock());
+  EXPECT_FALSE(WroteProtectedLine());
+  NewRun();
+  EXPECT_TRUE(CheckStoredBlock(false));
+  EXPECT_EQ(ReadBytes(file_).size(), static_cast<size_t>(StoreFileSize));
+}
+
 TEST_F(StoredBlockTest, TheRunStartsWithTheBlockTheStoreFileHolds) {
   StoredBlock block = InitialStoredBlock();
   block.Entries[0].Points = 30000;
@@ -762,6 +776,21 @@ TEST(StoredBlockHeadlessRunner, DamagedStoreFileAndTheResetGesture) {
   WriteBytes(store, bytes);
   EXPECT_EQ(run(plain), 1);  // "Datei zerstört!"
   EXPECT_EQ(ReadBytes(store), bytes);
+  // Standard error names the file and the two ways out.
+  const auto errors = folder / "errors.txt";
+  const std::string command = "'" KORVANEX_HEADLESS_BINARY "' --store '" + store.string() +
+                              "' --script '" + plain.string() +
+                              "' --until-tick 2000 > /dev/null 2> '" + errors.string() + "'";
+  ASSERT_NE(std::system(command.c_str()), -1);
+  std::ifstream in(errors);
+  const std::string said{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_NE(said.find("Datei zerst\u00f6rt!\n"), std::string::npos) << said;
+  EXPECT_NE(said.find("korvanex: " + store.string() + ": the high-score table fails its check"),
+            std::string::npos)
+      << said;
+  EXPECT_NE(said.find("hold both Shift keys and Ctrl while the intro ends"), std::string::npos)
+      << said;
+  EXPECT_NE(said.find("or move the file away"), std::string::npos) << said;
   EXPECT_EQ(run(gesture), 0);
   EXPECT_EQ(run(plain), 0);
 }

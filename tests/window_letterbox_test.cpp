@@ -64,5 +64,24 @@ TEST(WindowLetterbox, StartsAtTwiceTheScreenOrTheLargestWholeMultipleThatFits) {
   }
 }
 
+TEST(WindowLetterbox, AScaleTooBigForTheScreenTakesTheLargestThatFits) {
+  struct Case {
+    int Requested, UsableWidth, UsableHeight, Scale;
+  };
+  const Case cases[] = {
+      {3, 1920, 1080 - 32, 2},  // 1920 x 1440 would put the title bar off a full HD screen
+      {2, 1920, 1048, 2},
+      {16, 3840, 2160 - 32, 4},
+      {3, 1920, 1440, 3},  // exactly fits
+      {3, 1919, 1440, 2},
+      {2, 600, 400, 1},  // nothing fits: once, as small as it gets
+      {5, 0, 0, 5},      // unknown desktop: as asked
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FittingScale(c.Requested, c.UsableWidth, c.UsableHeight), c.Scale)
+        << c.Requested << " on " << c.UsableWidth << " x " << c.UsableHeight;
+  }
+}
+
 }  // namespace
 }  // namespace korvanex

@@ -1,5 +1,5 @@
 // make_icons: writes the game's icon into a hicolor icon theme folder (PNGs of every size and
-// the scalable SVG), as the installation puts them.
+// the scalable SVG) on a transparent background, as the installation puts them.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -19,7 +19,8 @@ int main(int argc, char** argv) {
     const std::string name = std::to_string(size) + "x" + std::to_string(size);
     const std::filesystem::path folder = theme / name / "apps";
     std::filesystem::create_directories(folder, error);
-    if (!korvanex::WritePng(folder / "korvanex.png", korvanex::DrawAppIcon(size))) {
+    if (!korvanex::WritePng(folder / "korvanex.png", korvanex::DrawAppIcon(size),
+                            korvanex::AppIconBackground())) {
       std::fprintf(stderr, "make_icons: cannot write %s\n", (folder / "korvanex.png").c_str());
       return 1;
     }

@@ -299,7 +299,7 @@ RunnerOptions ParseRunnerOptions(int argc, const char* const* argv) {
       "net-spoil-at", "net play tests: spoil this side's game records at the tick",
       cxxopts::value<std::string>(),
       "TICK")("net-claim-version", "net play tests: name this program version in the handshake",
-              cxxopts::value<std::string>(), "VERSION")("help", "this text");
+              cxxopts::value<std::string>(), "VERSION")("v,version", "the version")("h,help", "this text");
 
   cxxopts::ParseResult result;
   try {
@@ -317,6 +317,10 @@ RunnerOptions ParseRunnerOptions(int argc, const char* const* argv) {
   if (result.count("help")) {
     options.Help = true;
     options.HelpText = parser.help();
+    return options;
+  }
+  if (result.count("version")) {
+    options.Version = true;
     return options;
   }
   if (result.count("seed")) {

@@ -27,6 +27,7 @@ struct TimedOutput {
 struct RunnerOptions {
   bool Help = false;
   std::string HelpText;
+  bool Version = false;  // print "korvanex-headless VERSION" and end
   uint32_t Seed = 1;
   std::optional<std::filesystem::path> Script;
   std::optional<int64_t> UntilTick;

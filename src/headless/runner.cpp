@@ -16,6 +16,7 @@
 #include "inspection/state_dump.h"
 #include "program/program.h"
 #include "replay/recording_host.h"
+#include "replay/replay_file.h"
 #include "store/stored_block.h"
 
 namespace korvanex {
@@ -136,6 +137,10 @@ int RunHeadless(int argc, char** argv) {
   }
   if (options.Help) {
     std::cout << options.HelpText;
+    return 0;
+  }
+  if (options.Version) {
+    std::cout << "korvanex-headless " << ProgramVersion << '\n';
     return 0;
   }
   if (options.VerifyTable) return VerifyTable(options);

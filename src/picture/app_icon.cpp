@@ -23,6 +23,9 @@ constexpr int FaceColour = 10;
 constexpr int SmallRockColour = 13;
 constexpr int ShipColour = 12;
 constexpr int FlameColour = 14;
+// A dark edge around every shape, so that the icon reads on a light background as on a dark one
+// (its background is transparent).
+constexpr int EdgeColour = 8;
 
 // The rocks' outlines come from the game's shape maker, fed from a fixed seed.
 constexpr uint32_t ShapeSeed = 1994;
@@ -93,6 +96,27 @@ void DrawDesign(const Design& design, double scale) {
   }
 }
 
+// The screen's top left `side` × `side` pixels, every space pixel beside a drawn one (across
+// a corner too) in the edge colour.
+std::vector<uint8_t> WithEdges(int side) {
+  std::vector<uint8_t> picture(static_cast<size_t>(side) * side, 0);
+  const auto drawnAt = [&](int x, int y) {
+    return x >= 0 && y >= 0 && x < side && y < side && Screen().At(x, y) != 0;
+  };
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      uint8_t index = Screen().At(x, y);
+      for (int dy = -1; dy <= 1 && index == 0; ++dy) {
+        for (int dx = -1; dx <= 1 && index == 0; ++dx) {
+          if (drawnAt(x + dx, y + dy)) index = EdgeColour;
+        }
+      }
+      picture[static_cast<size_t>(y) * side + x] = index;
+    }
+  }
+  return picture;
+}
+
 std::string Colour(int index) {
   char text[8];
   std::snprintf(text, sizeof text, "#%06X", static_cast<unsigned>(StandardPalette[index]));
@@ -109,16 +133,22 @@ RgbImage DrawAppIcon(int size) {
   DrawDesign(design, scale);
   const int drawn = multiple > 1 ? AppIconDesignSize * multiple : size;
   const int margin = (size - drawn) / 2;
+  const int side = drawn / multiple;  // the drawn square in screen pixels
+  const std::vector<uint8_t> picture = WithEdges(side);
 
   RgbImage image{size, size, std::vector<uint32_t>(static_cast<size_t>(size) * size, 0)};
   for (int y = 0; y < drawn; ++y) {
     for (int x = 0; x < drawn; ++x) {
-      const uint8_t index = Screen().At(x / multiple, y / multiple);
+      const uint8_t index = picture[static_cast<size_t>(y / multiple) * side + x / multiple];
       image.Pixels[static_cast<size_t>(y + margin) * size + x + margin] = StandardPalette[index];
     }
   }
   ResetGraphics();
   return image;
+}
+
+uint32_t AppIconBackground() {
+  return StandardPalette[0];
 }
 
 std::string AppIconSvg() {
@@ -129,28 +159,10 @@ std::string AppIconSvg() {
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
       side + "\" height=\"" + side + "\" viewBox=\"0 0 " + side + " " + side + "\">\n";
   svg += "  <title>Korvanex</title>\n";
-  svg += "  <rect width=\"" + side + "\" height=\"" + side + "\" fill=\"#000000\"/>\n";
-  svg +=
-      "  <g fill=\"none\" stroke-width=\"1\" stroke-linejoin=\"round\" stroke-linecap=\"round\">\n";
   // Pixel centres lie half a pixel in.
   const auto coordinate = [](int value) { return std::to_string(value) + ".5"; };
-  for (const Outline& outline : design.Outlines) {
-    svg += "    <polyline stroke=\"" + Colour(outline.Colour) + "\" points=\"";
-    for (size_t i = 0; i < outline.Points.size(); ++i) {
-      if (i > 0) svg += ' ';
-      svg += coordinate(outline.Points[i].X) + "," + coordinate(outline.Points[i].Y);
-    }
-    svg += "\"/>\n";
-  }
-  // The face as the game draws it: two eyes of radius 2, a smile of radius 6 from 228 to 312
-  // degrees around a point 4 below the face's centre.
   const int x = design.FaceX;
   const int y = design.FaceY;
-  const std::string face = Colour(FaceColour);
-  for (const int eyeX : {x - 5, x + 5}) {
-    svg += "    <circle stroke=\"" + face + "\" cx=\"" + coordinate(eyeX) + "\" cy=\"" +
-           coordinate(y - 2) + "\" r=\"2\"/>\n";
-  }
   const double pi = std::acos(-1.0);
   const auto arcPoint = [&](double degrees) {
     char text[64];
@@ -158,8 +170,31 @@ std::string AppIconSvg() {
                   y + 4.5 - 6 * std::sin(degrees * pi / 180));
     return std::string(text);
   };
-  svg += "    <path stroke=\"" + face + "\" d=\"M" + arcPoint(228) + " A6,6 0 0 0 " +
-         arcPoint(312) + "\"/>\n";
+  // The shapes, each in its own colour, or all in the edge's colour.
+  const auto shapes = [&](bool edge) {
+    const auto stroke = [&](int colour) { return Colour(edge ? EdgeColour : colour); };
+    std::string markup;
+    for (const Outline& outline : design.Outlines) {
+      markup += "    <polyline stroke=\"" + stroke(outline.Colour) + "\" points=\"";
+      for (size_t i = 0; i < outline.Points.size(); ++i) {
+        if (i > 0) markup += ' ';
+        markup += coordinate(outline.Points[i].X) + "," + coordinate(outline.Points[i].Y);
+      }
+      markup += "\"/>\n";
+    }
+    // The face as the game draws it: two eyes of radius 2, a smile of radius 6 from 228 to 312
+    // degrees around a point 4 below the face's centre.
+    for (const int eyeX : {x - 5, x + 5}) {
+      markup += "    <circle stroke=\"" + stroke(FaceColour) + "\" cx=\"" + coordinate(eyeX) +
+                "\" cy=\"" + coordinate(y - 2) + "\" r=\"2\"/>\n";
+    }
+    markup += "    <path stroke=\"" + stroke(FaceColour) + "\" d=\"M" + arcPoint(228) +
+              " A6,6 0 0 0 " + arcPoint(312) + "\"/>\n";
+    return markup;
+  };
+  svg += "  <g fill=\"none\" stroke-linejoin=\"round\" stroke-linecap=\"round\">\n";
+  svg += "   <g stroke-width=\"3\">\n" + shapes(true) + "   </g>\n";
+  svg += "   <g stroke-width=\"1\">\n" + shapes(false) + "   </g>\n";
   svg += "  </g>\n</svg>\n";
   return svg;
 }

@@ -1,6 +1,7 @@
 // The game's icon: a ship and rocks of the game, drawn with the game's own drawing code.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "picture/png_writer.h"
@@ -17,7 +18,10 @@ inline constexpr int AppIconSizes[] = {16, 32, 48, 64, 128, 256};
 // generator's state afterwards, so call it before the program runs, never during a game.
 RgbImage DrawAppIcon(int size);
 
-// The same design as a scalable SVG picture.
+// The colour of the icon's background (space), which its files show as transparent.
+uint32_t AppIconBackground();
+
+// The same design as a scalable SVG picture, on a transparent background.
 std::string AppIconSvg();
 
 }  // namespace korvanex

@@ -76,6 +76,14 @@ inline PictureRect InitialWindowSize(int usableWidth, int usableHeight) {
           std::max(fitted.Height, PictureAspectHeight)};
 }
 
+// The scale a window of `requested` times the screen gets: the largest whole multiple up to it
+// that fits the desktop's usable area, at least 1; an unknown desktop (no area) keeps the request.
+inline int FittingScale(int requested, int usableWidth, int usableHeight) {
+  if (usableWidth <= 0 || usableHeight <= 0) return requested;
+  const int fits = std::min(usableWidth / PictureBaseWidth, usableHeight / PictureBaseHeight);
+  return std::clamp(fits, 1, requested);
+}
+
 // The smallest the window may be made: the screen's own size, or the desktop's usable area when
 // that is smaller (an unknown desktop: the screen's size).
 inline PictureRect MinimumWindowSize(int usableWidth, int usableHeight) {

@@ -47,7 +47,7 @@ void AppendToBytes(png_structp png, png_bytep data, png_size_t length) {
 void FlushNothing(png_structp) {}
 
 // libpng reports errors by longjmp, so everything with a destructor lives outside this function.
-bool WriteRows(PngWriteState& state, PngTarget target, const RgbImage& image,
+bool WriteRows(PngWriteState& state, PngTarget target, const RgbImage& image, bool alpha,
                std::vector<png_bytep>& rows) {
   if (setjmp(png_jmpbuf(state.Png()))) return false;
   if (target.File != nullptr) {
@@ -56,7 +56,8 @@ bool WriteRows(PngWriteState& state, PngTarget target, const RgbImage& image,
     png_set_write_fn(state.Png(), target.Bytes, AppendToBytes, FlushNothing);
   }
   png_set_IHDR(state.Png(), state.Info(), static_cast<png_uint_32>(image.Width),
-               static_cast<png_uint_32>(image.Height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               static_cast<png_uint_32>(image.Height), 8,
+               alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(state.Png(), state.Info());
   png_write_image(state.Png(), rows.data());
@@ -65,45 +66,53 @@ bool WriteRows(PngWriteState& state, PngTarget target, const RgbImage& image,
 }
 
 // The picture's rows as libpng takes them; false for a picture whose size does not add up.
-bool RgbRows(const RgbImage& image, std::vector<png_byte>& bytes, std::vector<png_bytep>& rows) {
+bool RgbRows(const RgbImage& image, std::optional<uint32_t> transparentColour,
+             std::vector<png_byte>& bytes, std::vector<png_bytep>& rows) {
   if (image.Width <= 0 || image.Height <= 0 ||
       image.Pixels.size() != static_cast<size_t>(image.Width) * image.Height) {
     return false;
   }
-  bytes.resize(image.Pixels.size() * 3);
+  const size_t channels = transparentColour ? 4 : 3;
+  bytes.resize(image.Pixels.size() * channels);
   for (size_t i = 0; i < image.Pixels.size(); ++i) {
-    bytes[3 * i] = static_cast<png_byte>(image.Pixels[i] >> 16);
-    bytes[3 * i + 1] = static_cast<png_byte>(image.Pixels[i] >> 8);
-    bytes[3 * i + 2] = static_cast<png_byte>(image.Pixels[i]);
+    png_byte* pixel = bytes.data() + channels * i;
+    pixel[0] = static_cast<png_byte>(image.Pixels[i] >> 16);
+    pixel[1] = static_cast<png_byte>(image.Pixels[i] >> 8);
+    pixel[2] = static_cast<png_byte>(image.Pixels[i]);
+    if (transparentColour) pixel[3] = image.Pixels[i] == *transparentColour ? 0 : 0xFF;
   }
   rows.resize(static_cast<size_t>(image.Height));
   for (int y = 0; y < image.Height; ++y)
-    rows[y] = bytes.data() + static_cast<size_t>(y) * image.Width * 3;
+    rows[y] = bytes.data() + static_cast<size_t>(y) * image.Width * channels;
   return true;
 }
 
 }  // namespace
 
-bool WritePng(const std::filesystem::path& file, const RgbImage& image) {
+bool WritePng(const std::filesystem::path& file, const RgbImage& image,
+              std::optional<uint32_t> transparentColour) {
   std::vector<png_byte> bytes;
   std::vector<png_bytep> rows;
-  if (!RgbRows(image, bytes, rows)) return false;
+  if (!RgbRows(image, transparentColour, bytes, rows)) return false;
   const std::unique_ptr<std::FILE, FileCloser> out(std::fopen(file.c_str(), "wb"));
   if (!out) return false;
   PngWriteState state;
   if (!state.Ready()) return false;
-  if (!WriteRows(state, {out.get(), nullptr}, image, rows)) return false;
+  if (!WriteRows(state, {out.get(), nullptr}, image, transparentColour.has_value(), rows)) {
+    return false;
+  }
   return std::fflush(out.get()) == 0 && !std::ferror(out.get());
 }
 
-bool EncodePng(const RgbImage& image, std::vector<uint8_t>& png) {
+bool EncodePng(const RgbImage& image, std::vector<uint8_t>& png,
+               std::optional<uint32_t> transparentColour) {
   std::vector<png_byte> bytes;
   std::vector<png_bytep> rows;
   png.clear();
-  if (!RgbRows(image, bytes, rows)) return false;
+  if (!RgbRows(image, transparentColour, bytes, rows)) return false;
   PngWriteState state;
   if (!state.Ready()) return false;
-  return WriteRows(state, {nullptr, &png}, image, rows);
+  return WriteRows(state, {nullptr, &png}, image, transparentColour.has_value(), rows);
 }
 
 }  // namespace korvanex

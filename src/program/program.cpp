@@ -41,6 +41,7 @@ bool HandleStartGestures() {
     ClrScr();
     ShowCursor();
     WriteExitLine("Datei zerst\x94rt!");
+    ReportDamagedStoreFile();
     return false;
   }
   return true;

@@ -63,6 +63,12 @@ void FillDefaultHighScores(StoredBlock& block);
 // (seal false) or stores a fresh checksum and writes the block back (seal true). False means the
 // block does not match its checksum.
 bool CheckStoredBlock(bool seal);
+// Says on standard error which store file failed its check and how to start again.
+void ReportDamagedStoreFile();
+// Whether a run that finds no store file makes one at once (the default); a front end whose run
+// cannot get past the intro (no display) turns it off, so that such a run writes nothing. Kept
+// across runs, like the path.
+void SetFirstStartMakesStoreFile(bool makes);
 // Writes the block into the store file; "Highscore verloren da Schreibschutz" when that fails.
 void WriteStoredBlock();
 

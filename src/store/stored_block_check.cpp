@@ -18,6 +18,9 @@ namespace {
 constexpr char WriteProtectedLine[] = "Highscore verloren da Schreibschutz";
 constexpr uint8_t SealGestureHeld = 0x1F;  // both Shifts, Ctrl, Alt and Scroll Lock, nothing else
 
+// Kept across runs, like the store file's path: the front end decides it.
+bool firstStartMakesStoreFile = true;
+
 // A store file whose block can be replaced where it stands: readable, a whole block at the marker,
 // and the block clear of the checked head (replacing it there would change the sum). Any other is
 // written anew whole.
@@ -147,7 +150,7 @@ void LoadStoreFileOnce() {
   if (StoreRun.Loaded || path.empty()) return;
   StoreRun.Loaded = true;
   StoreFileView view = ReadStoreFile(path);
-  if (!view.Exists) {
+  if (!view.Exists && firstStartMakesStoreFile) {
     // A first start never fails; a failure here shows when a changed block cannot be written.
     CreateStoreFile(path);
     view = ReadStoreFile(path);
@@ -179,6 +182,19 @@ bool CheckStoredBlock(bool seal) {
     WaitTicks(1, [] { return KeyFlags() != SealGestureHeld; });
   }
   return true;
+}
+
+void SetFirstStartMakesStoreFile(bool makes) {
+  firstStartMakesStoreFile = makes;
+}
+
+void ReportDamagedStoreFile() {
+  const std::filesystem::path& path = StoreFilePath();
+  if (path.empty()) return;
+  WriteDiagnostic(path.string() +
+                  ": the high-score table fails its check (the file was changed or is damaged); "
+                  "to start again from the default table, hold both Shift keys and Ctrl while "
+                  "the intro ends, or move the file away");
 }
 
 void WriteStoredBlock() {

@@ -43,7 +43,7 @@ cxxopts::Options Parser() {
       "with --host: keys take effect this many ticks (1 to 18) after they are "
       "pressed, on both sides (default: chosen from the round trip)",
       cxxopts::value<std::string>(),
-      "TICKS")("version", "print the version and exit")("help", "print this help and exit");
+      "TICKS")("v,version", "print the version and exit")("h,help", "print this help and exit");
   return parser;
 }
 
@@ -164,7 +164,7 @@ std::string WindowVersionText() {
 std::string WindowUsageLine() {
   return "usage: korvanex [--fullscreen | --window] [--scale N] [--display N] [--mute] "
          "[--volume 0..100] [--store FILE] [--replay FILE|N|last] [--host [PORT] | --join "
-         "ADDRESS[:PORT]] [--input-delay TICKS] [--version] [--help]";
+         "ADDRESS[:PORT]] [--input-delay TICKS] [-v | --version] [-h | --help]";
 }
 
 std::string WindowHelpText() {

@@ -6,6 +6,7 @@
 #include "replay/replay_keeper.h"
 #include "replay/replay_library.h"
 #include "settings/config.h"
+#include "store/store_path_check.h"
 #include "store/stored_block.h"
 #include "window/command_line.h"
 #include "window/net_play.h"
@@ -55,6 +56,13 @@ int main(int argc, char** argv) {
   options.Settings = config.Settings;
   commandLine.Apply(options);
   if (commandLine.Replay) return korvanex::WatchReplay(*commandLine.Replay, options);
+  // A store file that can never hold the table is named now, not after a whole game.
+  if (options.Store) {
+    if (const auto problem = korvanex::StorePathProblem(*options.Store)) {
+      std::cerr << "korvanex: --store '" << options.Store->string() << "': " << *problem << '\n';
+      return BadCommandLineStatus;
+    }
+  }
   if (commandLine.HostPort || commandLine.Join) {
     korvanex::NetPlayRequest request;
     request.HostPort = commandLine.HostPort;
@@ -65,6 +73,8 @@ int main(int argc, char** argv) {
   korvanex::SetStoreFilePath(options.Store ? *options.Store : korvanex::DefaultStoreFilePath());
 
   korvanex::WindowHost host(options);
+  // Without a display the run ends "VGA fehlt !" after the intro: it makes no store file.
+  if (!host.GraphicsAvailable()) korvanex::SetFirstStartMakesStoreFile(false);
   const auto placementAtStart = host.Placement();
   // Every run is recorded; each game's replay is kept as it ends.
   korvanex::RecordingHost recorder(

@@ -56,7 +56,12 @@ WindowHost::WindowHost(const WindowOptions& options)
       refreshMicros_ = presenter_->RefreshMicros();
       SDL_StartTextInput();
       HidePointer();
+    } else {
+      noDisplayReason_ = std::string("the window could not be opened: ") + SDL_GetError();
     }
+  } else {
+    noDisplayReason_ = NoDisplayReason(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),
+                                       video_.Ready() ? "" : SDL_GetError());
   }
 }
 
@@ -195,6 +200,8 @@ void WindowHost::SpeakerClicks(int count) {
 void WindowHost::ExitMessage(std::string_view utf8Line) {
   std::string line(utf8Line);
   line += '\n';
+  // "VGA fehlt !" says what the program saw; this says why.
+  if (!presenter_ && utf8Line == "VGA fehlt !") line += "korvanex: " + noDisplayReason_ + '\n';
   std::fputs(line.c_str(), stderr);
   std::fflush(stderr);
   exitMessageWritten_ = true;

@@ -92,6 +92,7 @@ class WindowHost : public Host {
   SdlShutdown shutdown_;  // first, so that it runs last
   SdlSubsystem video_{SDL_INIT_VIDEO};
   std::unique_ptr<Presenter> presenter_;
+  std::string noDisplayReason_;  // why there is no presenter
   AudioOutput audio_;
   KeyRepeat repeat_;
   KeyInput keys_;

@@ -1,4 +1,5 @@
-// The window's first place and size: --scale, else the remembered size, else what fits.
+// The window's first place and size: --scale (as far as it fits), else the remembered size, else
+// what fits.
 #include "window/window_placement.h"
 
 #include <SDL.h>
@@ -36,8 +37,19 @@ WindowPlacement FirstWindowPlacement(const WindowOptions& options) {
   placement.Fullscreen = options.Settings.Fullscreen;
   const GameSettings& settings = options.Settings;
   if (options.Scale > 0) {
-    placement.Width = PictureBaseWidth * options.Scale;
-    placement.Height = PictureBaseHeight * options.Scale;
+    // A window bigger than the screen would put its title bar out of reach.
+    const int scale =
+        usableKnown ? FittingScale(options.Scale, usableWidth, usableHeight) : options.Scale;
+    if (scale != options.Scale) {
+      std::fprintf(stderr,
+                   "korvanex: --scale %d (%d x %d) does not fit the screen's usable %d x %d with "
+                   "the window's title bar; using --scale %d (%d x %d)\n",
+                   options.Scale, PictureBaseWidth * options.Scale,
+                   PictureBaseHeight * options.Scale, usableWidth, usable.h, scale,
+                   PictureBaseWidth * scale, PictureBaseHeight * scale);
+    }
+    placement.Width = PictureBaseWidth * scale;
+    placement.Height = PictureBaseHeight * scale;
   } else if (settings.WindowWidth > 0 && settings.WindowHeight > 0) {
     // A size remembered from a bigger desktop shrinks to this one.
     const int widest = usableKnown ? std::max(usableWidth, SmallestRememberedSide) : 1 << 14;

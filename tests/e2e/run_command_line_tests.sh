@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The window program's command line: help and version, and every kind of bad input ending with
-# exit code 2, a one-line error and the usage line, before any window could open.
+# The window program's command line: help and version, every kind of bad input ending with exit
+# code 2, a one-line error and the usage line, before any window could open, a --store that can
+# never work named at the start, and the reasons beside "VGA fehlt !".
 # Usage: run_command_line_tests.sh PATH_TO_KORVANEX
 set -uo pipefail
 
@@ -30,6 +31,68 @@ else
 fi
 [[ ! -e $work/config && ! -e $work/data ]] && pass "--help and --version write no file" ||
   fail "--help or --version wrote a file"
+
+# The usual short forms.
+run -v
+[[ $status == 0 && $(cat "$work/out") == "korvanex "* && ! -s $work/err ]] &&
+  pass "-v: $(cat "$work/out")" || fail "-v: exit $status, '$(cat "$work/out")'"
+run -h
+[[ $status == 0 ]] && grep -q -- "--volume" "$work/out" && pass "-h lists the options" ||
+  fail "-h: exit $status"
+
+# Without a display "VGA fehlt !" stays the message, and the next line says why; a store file
+# under folders that do not exist yet is not made by such a run.
+run --store "$work/new/a/b/highscores.dat"
+if [[ $status == 1 ]] && grep -qx "VGA fehlt !" "$work/err" &&
+  grep -q "^korvanex: no display to open a window on: neither DISPLAY nor WAYLAND_DISPLAY is set" \
+    "$work/err"; then
+  pass "no display: \"VGA fehlt !\" and why"
+else
+  fail "no display: exit $status, stderr: $(tr '\n' '|' <"$work/err")"
+fi
+[[ ! -e $work/new && ! -e $work/data ]] && pass "a run ending \"VGA fehlt !\" makes no store file" ||
+  fail "a run ending \"VGA fehlt !\" made $(find "$work/new" "$work/data" 2>/dev/null | tr '\n' ' ')"
+env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:97 HOME="$work/home" XDG_CONFIG_HOME="$work/config" \
+  XDG_DATA_HOME="$work/data" SDL_AUDIODRIVER=dummy timeout 10 "$binary" >"$work/out" 2>"$work/err"
+status=$?
+[[ $status == 1 ]] && grep -qx "VGA fehlt !" "$work/err" &&
+  grep -q "^korvanex: no display to open a window on: DISPLAY=:97 could not be reached" "$work/err" &&
+  pass "an unreachable display is named" ||
+  fail "DISPLAY=:97: exit $status, stderr: $(tr '\n' '|' <"$work/err")"
+
+# A store file that can never hold the table is named at the start, with exit code 2 and nothing
+# made; as root the unreadable cases run as nobody, whom the permissions stop.
+as_player=()
+[[ $(id -u) == 0 ]] && as_player=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+stores=$(mktemp -d)
+chmod 755 "$stores"
+mkdir "$stores/folder" "$stores/closed"
+echo "a file" >"$stores/plain"
+echo "a table" >"$stores/unreadable"
+chmod 000 "$stores/unreadable"
+chmod 555 "$stores/closed"
+store_cases=(
+  "$stores/folder|is a folder, not a file"
+  "$stores/plain/x.dat|its folder $stores/plain cannot be created: $stores/plain is not a folder"
+  "$stores/unreadable|cannot be read: Permission denied"
+  "$stores/closed/a/x.dat|its folder $stores/closed/a cannot be created in $stores/closed: Permission denied"
+)
+for entry in "${store_cases[@]}"; do
+  store=${entry%%|*}
+  named=${entry#*|}
+  env -u DISPLAY -u WAYLAND_DISPLAY HOME="$stores/home" XDG_CONFIG_HOME="$stores/config" \
+    XDG_DATA_HOME="$stores/data" SDL_AUDIODRIVER=dummy timeout 10 "${as_player[@]}" "$binary" \
+    --store "$store" >"$work/out" 2>"$work/err"
+  status=$?
+  if [[ $status == 2 && $(cat "$work/err") == "korvanex: --store '$store': $named" ]]; then
+    pass "--store $(basename "$(dirname "$store")")/$(basename "$store"): $named"
+  else
+    fail "--store $store: exit $status, stderr: $(tr '\n' '|' <"$work/err")"
+  fi
+done
+[[ -z $(find "$stores/closed" -mindepth 1) ]] && pass "the checks made nothing" ||
+  fail "the checks made $(find "$stores/closed" -mindepth 1)"
+rm -rf "$stores"
 
 # Each bad command line, and a word its error must name.
 bad_cases=(

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The Debian package as a user gets it: lintian finds no error, `apt install ./PACKAGE` installs
-# it, the installed programs run, and removing it leaves none of its files. Needs root; it
-# changes the machine (CI's is fresh).
+# The Debian package as a user gets it: lintian finds no error or warning, nor AppStream in its
+# tree, `apt install ./PACKAGE` installs it, the installed programs run, and removing it leaves
+# none of its files. Needs root; it changes the machine (CI's is fresh).
 # Usage: run_installed_tests.sh PATH_TO_KORVANEX.deb
 set -uo pipefail
 
@@ -9,12 +9,22 @@ package=$(realpath "${1:?usage: run_installed_tests.sh PATH_TO_KORVANEX.deb}")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 source "$(dirname "$0")/report.sh"
-require_tools lintian apt-get dpkg desktop-file-validate man
+require_tools lintian apt-get dpkg desktop-file-validate man appstreamcli
 
-lintian --fail-on error "$package" >"$work/lintian.txt" 2>&1
+lintian --fail-on error,warning "$package" >"$work/lintian.txt" 2>&1
 status=$?
-[[ $status == 0 ]] && pass "lintian: no errors" || fail "lintian: $(cat "$work/lintian.txt")"
+[[ $status == 0 ]] && pass "lintian: no errors or warnings" || fail "lintian: $(cat "$work/lintian.txt")"
 grep -E "^[EW]:" "$work/lintian.txt" | sed 's/^/  lintian: /'
+
+# The package's own files as a tree: AppStream finds the component, its desktop entry and icon,
+# with nothing to warn about.
+dpkg-deb -x "$package" "$work/tree"
+output=$(appstreamcli validate-tree --no-net --explain "$work/tree" 2>&1)
+if [[ $? == 0 ]] && ! grep -qE "^ *[EW]: " <<<"$output"; then
+  pass "appstreamcli validate-tree: no errors or warnings"
+else
+  fail "appstreamcli validate-tree: $output"
+fi
 
 # --reinstall: a package of the same version left by an earlier run is replaced by this one.
 if ! DEBIAN_FRONTEND=noninteractive apt-get install --reinstall -y -qq "$package" >"$work/apt.txt" 2>&1; then
@@ -36,8 +46,8 @@ status=$?
 [[ $status == 0 ]] && pass "installed korvanex-headless: intro, title, Esc: exit code 0" ||
   fail "installed korvanex-headless: exit code $status: $(cat "$work/headless.txt")"
 
-for file in /usr/share/applications/korvanex.desktop /usr/share/metainfo/korvanex.metainfo.xml \
-  /usr/share/icons/hicolor/scalable/apps/korvanex.svg /usr/share/man/man6/korvanex.6.gz \
+for file in /usr/share/applications/org.korvanex.korvanex.desktop \
+  /usr/share/metainfo/org.korvanex.korvanex.metainfo.xml /usr/share/icons/hicolor/scalable/apps/korvanex.svg /usr/share/man/man6/korvanex.6.gz \
   /usr/share/man/man6/korvanex-headless.6.gz /usr/share/doc/korvanex/copyright; do
   [[ -s $file ]] && pass "installed: $file" || fail "not installed: $file"
 done
@@ -48,8 +58,12 @@ for size in 16 32 48 64 128 256; do
     awk '{ print $1 * 16777216 + $2 * 65536 + $3 * 256 + $4, $5 * 16777216 + $6 * 65536 + $7 * 256 + $8 }')
   [[ $width == "$size" && $height == "$size" ]] && pass "icon ${size}x${size}" ||
     fail "icon $icon is ${width:-?}x${height:-?}"
+  # The colour type at byte 25: 6 is RGB with an alpha channel (its background transparent).
+  colour_type=$(od -An -tu1 -j25 -N1 "$icon" 2>/dev/null | tr -d ' ')
+  [[ $colour_type == 6 ]] && pass "icon ${size}x${size} has an alpha channel" ||
+    fail "icon $icon has colour type ${colour_type:-?}, no alpha channel"
 done
-output=$(desktop-file-validate /usr/share/applications/korvanex.desktop 2>&1)
+output=$(desktop-file-validate /usr/share/applications/org.korvanex.korvanex.desktop 2>&1)
 [[ -z $output ]] && pass "installed desktop entry validates" || fail "desktop entry: $output"
 page=$(MANWIDTH=80 man --warnings -E UTF-8 6 korvanex 2>&1 >/dev/null)
 [[ -z $page ]] && man -w 6 korvanex >/dev/null 2>&1 && pass "man 6 korvanex" ||

@@ -369,6 +369,18 @@ if start_with scale_once --scale 1; then
 else
   wait_exit 1
 fi
+# A scale bigger than the screen (1600 x 1200 here, title bar included) takes the largest that
+# fits, and standard error says so.
+if start_with scale_too_big --scale 3; then
+  [[ $(window_size) == 1280x960 ]] && pass "--scale 3 on a 1600x1200 screen: the window is 1280x960" ||
+    fail "--scale 3 on a 1600x1200 screen: the window is $(window_size)"
+  close_game
+  grep -qE "^korvanex: --scale 3 \(1920 x 1440\) does not fit .*; using --scale 2 \(1280 x 960\)$" \
+    "$work/scale_too_big.err" && pass "--scale 3: standard error says it took 2" ||
+    fail "--scale 3: standard error: $(tr '\n' '|' <"$work/scale_too_big.err")"
+else
+  wait_exit 1
+fi
 # Fullscreen is the window manager's to grant: one runs for this case only.
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 openbox_pid=$!

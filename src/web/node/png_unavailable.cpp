@@ -4,11 +4,13 @@
 
 namespace korvanex {
 
-bool WritePng(const std::filesystem::path& /*file*/, const RgbImage& /*image*/) {
+bool WritePng(const std::filesystem::path& /*file*/, const RgbImage& /*image*/,
+              std::optional<uint32_t> /*transparentColour*/) {
   return false;
 }
 
-bool EncodePng(const RgbImage& /*image*/, std::vector<uint8_t>& /*png*/) {
+bool EncodePng(const RgbImage& /*image*/, std::vector<uint8_t>& /*png*/,
+               std::optional<uint32_t> /*transparentColour*/) {
   return false;
 }
 

@@ -1,4 +1,5 @@
-// Node.js's runner plays no net games: --host, --join and --serve say so.
+// Net play where no UDP sockets are to be had (the browser's Node.js runner): --host, --join and
+// --serve say so.
 #include <iostream>
 
 #include "headless/net_runner.h"
