@@ -28,7 +28,7 @@ struct LeftByPlayer {};
 
 constexpr int NetFailureStatus = 1;
 // The window is looked after this often while the game waits for the network.
-constexpr int64_t PumpMicros = 10000;
+constexpr int64_t PumpMicros = 25000;
 // Behind the wall clock by more than this (after a stall), the game does not race to catch up.
 constexpr int64_t CatchUpMicros = 200000;
 constexpr int64_t TitleEveryMicros = 500000;
