@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 
 #include "net_test_support.h"
 #include "store_test_support.h"
@@ -83,7 +84,25 @@ class NetPlay : public ::testing::Test {
     ExpectVerified(At("join.kxr"));
   }
 
+  // A relay for one game, keeping its replay in "kept", and player 1 (the first to come) there.
+  void StartRelayGame() {
+    const uint16_t port = FreeUdpPort();
+    relay_ =
+        std::make_unique<Child>(Headless,
+                                std::vector<std::string>{"--serve", std::to_string(port), "--games",
+                                                         "1", "--replays", At("kept")},
+                                dir_ / "relay.out");
+    std::this_thread::sleep_for(200ms);
+    relayAddress_ = "127.0.0.1:" + std::to_string(port);
+    host_ = std::make_unique<Child>(
+        Headless, Side("host", {"--join", relayAddress_, "--input-delay", "2"}), dir_ / "host.out");
+    std::this_thread::sleep_for(300ms);
+  }
+
   ScratchFolder dir_;
+  std::unique_ptr<Child> relay_;
+  std::unique_ptr<Child> host_;
+  std::string relayAddress_;
 };
 
 TEST_F(NetPlay, ADirectGameIsTheGameAtOneKeyboard) {
@@ -98,14 +117,10 @@ TEST_F(NetPlay, ADirectGameIsTheGameAtOneKeyboard) {
 }
 
 TEST_F(NetPlay, AGameThroughTheRelayIsTheSameAndTheRelayKeepsItsReplay) {
-  const uint16_t port = FreeUdpPort();
-  Child relay(Headless, {"--serve", std::to_string(port), "--games", "1", "--replays", At("kept")},
-              dir_ / "relay.out");
-  std::this_thread::sleep_for(200ms);
-  const std::string address = "127.0.0.1:" + std::to_string(port);
-  Child host(Headless, Side("host", {"--join", address, "--input-delay", "2"}), dir_ / "host.out");
-  std::this_thread::sleep_for(300ms);  // the first to come is player 1
-  Child join(Headless, Side("join", {"--join", address}), dir_ / "join.out");
+  StartRelayGame();
+  Child& relay = *relay_;
+  Child& host = *host_;
+  Child join(Headless, Side("join", {"--join", relayAddress_}), dir_ / "join.out");
   ExpectTheLocalGame(host, join);
   // The players stopped at their tick; the relay saw them go and kept the game.
   relay.Wait(20s);
@@ -187,14 +202,10 @@ TEST_F(NetPlay, ADesyncStopsBothSidesWithinASecond) {
 }
 
 TEST_F(NetPlay, TheRelayCatchesADesyncToo) {
-  const uint16_t port = FreeUdpPort();
-  Child relay(Headless, {"--serve", std::to_string(port), "--games", "1", "--replays", At("kept")},
-              dir_ / "relay.out");
-  std::this_thread::sleep_for(200ms);
-  const std::string address = "127.0.0.1:" + std::to_string(port);
-  Child host(Headless, Side("host", {"--join", address, "--input-delay", "2"}), dir_ / "host.out");
-  std::this_thread::sleep_for(300ms);
-  Child join(Headless, Side("join", {"--join", address, "--net-spoil-at", "150"}),
+  StartRelayGame();
+  Child& relay = *relay_;
+  Child& host = *host_;
+  Child join(Headless, Side("join", {"--join", relayAddress_, "--net-spoil-at", "150"}),
              dir_ / "join.out");
   EXPECT_EQ(join.Wait(60s), 1) << join.Output();
   EXPECT_EQ(host.Wait(60s), 1) << host.Output();
