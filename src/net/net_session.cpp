@@ -255,8 +255,19 @@ void NetSession::Publish(int side, uint32_t tick, const std::vector<NetKeyEvent>
   recent.push_back(events);
   if (recent.size() > MostRecentInputs - 1) recent.erase(recent.begin());
   recentFirst_[side] = tick + 1 - static_cast<uint32_t>(recent.size());
-  const std::vector<uint8_t> bytes =
-      EncodeNetMessage(NetRecentInputs{static_cast<uint8_t>(side), recentFirst_[side], recent});
+  SendRecent(side);
+}
+
+void NetSession::ResendRecent() {
+  if (localSide_ >= 0 && !recent_[localSide_].empty()) {
+    SendRecent(localSide_);
+    Link().Flush();
+  }
+}
+
+void NetSession::SendRecent(int side) {
+  const std::vector<uint8_t> bytes = EncodeNetMessage(
+      NetRecentInputs{static_cast<uint8_t>(side), recentFirst_[side], recent_[side]});
   for (int other = 0; other < 2; ++other) {
     if (other != side && peerOfSide_[other] >= 0 && !sideGone_[other]) {
       Link().SendUnreliable(peerOfSide_[other], bytes);

@@ -72,6 +72,9 @@ class NetSession {
 
   // This side's events that take effect at `tick` (each tick once, in order).
   void SendLocal(uint32_t tick, std::vector<NetKeyEvent> events);
+  // Sends this side's last inputs unreliably once more (between two ticks, so that a datagram
+  // lost is made good before the next tick's goes out).
+  void ResendRecent();
   // Waits until both sides' events for the tick are here; throws NetGameOver when they cannot
   // come.
   void WaitForTick(uint32_t tick);
@@ -109,6 +112,7 @@ class NetSession {
   // Sends a side's input for a tick to the others: reliably, and with the side's last few inputs
   // unreliably beside it.
   void Publish(int side, uint32_t tick, const std::vector<NetKeyEvent>& events);
+  void SendRecent(int side);
   // Takes in a side's input for a tick, whichever way it came; a relay passes the ticks on that
   // are complete now.
   void Accept(int side, uint32_t tick, const std::vector<NetKeyEvent>& events);

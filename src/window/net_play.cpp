@@ -28,9 +28,10 @@ struct LeftByPlayer {};
 
 constexpr int NetFailureStatus = 1;
 // The window is looked after this often while the game waits for the network.
-constexpr int64_t PumpMicros = 25000;
+constexpr int64_t PumpMicros = 15000;
 // Behind the wall clock by more than this (after a stall), the game does not race to catch up.
 constexpr int64_t CatchUpMicros = 200000;
+constexpr int64_t HalfTickMicros = 27000;
 constexpr int64_t TitleEveryMicros = 500000;
 
 std::string TitleFor(const NetStatus& status, int side) {
@@ -57,11 +58,17 @@ class WindowFront : public NetFront, private KeyDeliveryListener {
       started_ = true;
       base_ = window_.NowMicros() - virtualMicros;
     }
+    bool resent = false;
     for (;;) {
       const int64_t now = window_.NowMicros();
       const int64_t target = base_ + virtualMicros;
       if (now - target > CatchUpMicros) base_ = now - virtualMicros;
       if (now >= base_ + virtualMicros) break;
+      // Half-way to the tick, this side's last inputs go out once more.
+      if (!resent && base_ + virtualMicros - now < HalfTickMicros) {
+        session.ResendRecent();
+        resent = true;
+      }
       Look(std::min(base_ + virtualMicros, now + PumpMicros), session.Status(),
            session.LocalSide());
       session.Pump(0);
