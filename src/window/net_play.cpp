@@ -171,6 +171,11 @@ int PlayOverNetwork(const NetPlayRequest& request, const WindowOptions& options)
   SetStoreFilePath(options.Store ? *options.Store : DefaultStoreFilePath());
   const std::filesystem::path ownStore = StoreFilePath();
   WindowHost window(netOptions);
+  if (!window.GraphicsAvailable()) {
+    // Nobody to play with a game that cannot be shown: the program's own message, at once.
+    window.ExitMessage("VGA fehlt !");
+    return NetFailureStatus;
+  }
   WindowFront front(window);
 
   NetSession::Hooks hooks;
