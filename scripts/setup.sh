@@ -11,7 +11,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libsdl2-dev libx11-dev libxext-dev libpng-dev nlohmann-json3-dev libcxxopts-dev
-  libpulse-dev
+  libpulse-dev libenet-dev
 )
 # The browser's version: Debian's Emscripten, and the headers of the header-only libraries and of
 # zlib for its Node.js runner.
@@ -38,7 +38,8 @@ case ${1:-} in
       man-db desktop-file-utils appstream lintian       # checks of the installed files
       strace                                            # killing the store's writes
       clang                                             # the second compiler CI builds with
-      libclang-rt-14-dev                                # its libFuzzer, for the readers' fuzzing
+      libclang-rt-14-dev                                # its libFuzzer, for the readers' and net messages' fuzzing
+      python3                                           # free UDP ports in the net play tests
     )
     ;;
   *)

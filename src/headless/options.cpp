@@ -179,11 +179,71 @@ void CheckReplayOptions(const cxxopts::ParseResult& result, RunnerOptions& optio
           "text-at", "state-at", "speaker-log", "state-trace", "vector-shot"}) {
       refuse(name, "verify-table", "it only checks replays");
     }
-  } else if (options.Replays) {
-    throw OptionError("--replays needs --verify-table");
+  } else if (options.Replays && !result.count("serve")) {
+    throw OptionError("--replays needs --verify-table or --serve");
   }
   refuse("speaker-log", "replay", "the replay's sound is not logged");
   refuse("until-tick", "verify", "a replay is verified at its end");
+}
+
+uint16_t ParsePort(std::string_view option, std::string_view text) {
+  const auto port = ParseNumber<uint16_t>(text);
+  if (!port || *port == 0) throw Bad(option, text, "a UDP port from 1 to 65535");
+  return *port;
+}
+
+void CheckNetOptions(const cxxopts::ParseResult& result, RunnerOptions& options) {
+  const auto text = [&](const char* name) { return result[name].as<std::string>(); };
+  if (result.count("host")) options.HostPort = ParsePort("host", text("host"));
+  if (result.count("join")) options.Join = text("join");
+  if (result.count("serve")) options.ServePort = ParsePort("serve", text("serve"));
+  if (result.count("input-delay")) {
+    const auto delay = ParseNumber<int>(text("input-delay"));
+    if (!delay || *delay < 1 || *delay > 18) {
+      throw Bad("input-delay", text("input-delay"), "ticks from 1 to 18");
+    }
+    options.InputDelay = *delay;
+  }
+  if (result.count("games")) {
+    const auto games = ParseNumber<int>(text("games"));
+    if (!games || *games < 1) throw Bad("games", text("games"), "a number of games, 1 or more");
+    options.Games = *games;
+  }
+  if (result.count("net-spoil-at")) {
+    options.SpoilAtTick = ParseTickValue("net-spoil-at", text("net-spoil-at"));
+  }
+  if (result.count("net-claim-version")) options.ClaimVersion = text("net-claim-version");
+  const int roles =
+      (options.HostPort ? 1 : 0) + (options.Join ? 1 : 0) + (options.ServePort ? 1 : 0);
+  if (roles > 1) throw OptionError("--host, --join and --serve exclude each other");
+  for (const char* name : {"input-delay", "net-spoil-at", "net-claim-version"}) {
+    if (result.count(name) && roles == 0) {
+      throw OptionError(std::string("--") + name + " needs --host, --join or --serve");
+    }
+  }
+  if (options.Games && !options.ServePort) throw OptionError("--games needs --serve");
+  if (roles == 0) return;
+  for (const char* name : {"replay", "verify", "verify-table", "reference", "speaker-log",
+                           "screen-dump", "text-at", "state-trace", "checkpoints"}) {
+    if (result.count(name)) {
+      throw OptionError(std::string("--") + name + " cannot go with net play");
+    }
+  }
+  if (options.ServePort) {
+    // The game is player 1's: his seed, time, date and table (a joiner's count when a relay
+    // makes him player 1).
+    for (const char* name : {"seed", "time", "date"}) {
+      if (result.count(name)) {
+        throw OptionError(std::string("--") + name +
+                          " cannot go with --serve: the first player's start counts");
+      }
+    }
+    for (const char* name : {"script", "store", "record", "shot", "state-at", "until-tick"}) {
+      if (result.count(name)) {
+        throw OptionError(std::string("--") + name + " cannot go with --serve");
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -252,7 +312,23 @@ RunnerOptions ParseRunnerOptions(int argc, const char* const* argv) {
       "checks every entry of the store file's table against its replay: verified, no replay or "
       "MISMATCH")("replays", "the replay folder (default: $XDG_DATA_HOME/korvanex/replays)",
                   cxxopts::value<std::string>(),
-                  "FOLDER")("v,version", "the version")("h,help", "this text");
+                  "FOLDER")("host", "net play: be player 1 and wait on this UDP port for player 2",
+                            cxxopts::value<std::string>(), "PORT")(
+      "join", "net play: join a game as player 2 (or a relay, as whichever player it says)",
+      cxxopts::value<std::string>(), "ADDRESS:PORT")(
+      "serve",
+      "net play: relay two players' games on this UDP port, playing along to keep each "
+      "game's replay (in --replays) and compare both sides' state",
+      cxxopts::value<std::string>(),
+      "PORT")("input-delay",
+              "net play: keys take effect this many ticks after they are pressed (default: "
+              "chosen from the round trip)",
+              cxxopts::value<std::string>(), "TICKS")(
+      "games", "with --serve: stop after this many games", cxxopts::value<std::string>(), "N")(
+      "net-spoil-at", "net play tests: spoil this side's game records at the tick",
+      cxxopts::value<std::string>(),
+      "TICK")("net-claim-version", "net play tests: name this program version in the handshake",
+              cxxopts::value<std::string>(), "VERSION")("v,version", "the version")("h,help", "this text");
 
   cxxopts::ParseResult result;
   try {
@@ -302,6 +378,7 @@ RunnerOptions ParseRunnerOptions(int argc, const char* const* argv) {
   if (result.count("date")) options.Date = ParseDate(result["date"].as<std::string>());
   if (result.count("store")) options.Store = result["store"].as<std::string>();
   CheckReplayOptions(result, options);
+  CheckNetOptions(result, options);
   return options;
 }
 

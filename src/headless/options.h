@@ -59,6 +59,16 @@ struct RunnerOptions {
   bool VerifyTable = false;  // checks each table entry of the store file against its replay
   std::optional<std::filesystem::path> Replays;  // the replay folder (default: the player's)
 
+  // Net play: player 1 listening, player 2 joining, or the relay; see net_runner.h.
+  std::optional<uint16_t> HostPort;
+  std::optional<std::string> Join;  // ADDRESS:PORT
+  std::optional<uint16_t> ServePort;
+  std::optional<int> InputDelay;            // fixed, in ticks; without it the delay adapts
+  std::optional<int> Games;                 // the relay stops after this many games
+  std::optional<int64_t> SpoilAtTick;       // tests: this side's records are spoilt at that tick
+  std::optional<std::string> ClaimVersion;  // tests: the program version the handshake names
+  bool NetPlay() const { return HostPort || Join || ServePort; }
+
   // Every file the run writes.
   std::vector<std::filesystem::path> OutputFiles() const;
 };

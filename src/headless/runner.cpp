@@ -5,6 +5,7 @@
 #include <iostream>
 #include <optional>
 
+#include "headless/net_runner.h"
 #include "headless/options.h"
 #include "headless/output_files.h"
 #include "headless/pending_outputs.h"
@@ -144,8 +145,10 @@ int RunHeadless(int argc, char** argv) {
   }
   if (options.VerifyTable) return VerifyTable(options);
   if (options.Replay) return RunReplay(options);
+  if (options.ServePort) return RunRelay(options);
   const std::optional<std::vector<ScriptEvent>> events = PrepareRun(options);
   if (!events) return BadInputStatus;
+  if (options.NetPlay()) return RunNetPlayer(options, *events);
   return Run(options, *events);
 }
 

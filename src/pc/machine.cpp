@@ -27,6 +27,7 @@ int speakerHz = 0;
 bool gameOpen = false;
 PlayPhase playPhase = PlayPhase::Other;
 int turnPlayer = 0;
+int nameEntryPlayer = -1;
 std::vector<std::string> exitLines;  // code page 437, as the program wrote them
 
 __extension__ typedef __int128 Wide;
@@ -101,6 +102,7 @@ void AttachHost(Host& h) {
   gameOpen = false;
   playPhase = PlayPhase::Other;
   turnPlayer = 0;
+  nameEntryPlayer = -1;
 }
 
 void DetachHost() {
@@ -251,6 +253,14 @@ PlayPhase CurrentPlayPhase() {
 
 int TurnPlayer() {
   return turnPlayer;
+}
+
+void SetNameEntryPlayer(int player) {
+  nameEntryPlayer = player;
+}
+
+int NameEntryPlayer() {
+  return nameEntryPlayer;
 }
 
 bool TakeFocusPause() {

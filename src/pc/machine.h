@@ -85,6 +85,10 @@ enum class PlayPhase : uint8_t { Other, TitleScreen, TurnRunning };
 void SetPlayPhase(PlayPhase phase, int turnPlayer = 0);
 PlayPhase CurrentPlayPhase();
 int TurnPlayer();
+// The player typing the name for his score now (0 or 1), -1 while nobody does (the net game lets
+// that player's keyboard type it).
+void SetNameEntryPlayer(int player);
+int NameEntryPlayer();
 // A front end whose window lost the keyboard asks whether it may pause the game: true while a turn
 // runs, and then only once (the phase becomes Other until the game sets it again), so that a
 // second Esc never gives up the ships. The front end then types Esc.

@@ -68,7 +68,9 @@ void OfferPlace(int p) {
   OutTextXY(100, 50, "Super Ergebnis !");
   OutTextXY(100, 100, "Willkommen auf Platz " + IntToText(static_cast<uint16_t>(NewEntryPlace)));
   OutTextXY(100, 200, "Name:");
+  SetNameEntryPlayer(p);
   const std::string name = ReadHighScoreName();
+  SetNameEntryPlayer(-1);
   if (name.empty()) {
     NewEntryPlace = 0;
   } else {

@@ -10,6 +10,8 @@
 #include <cxxopts.hpp>
 
 #include <charconv>
+#include <string>
+#include <vector>
 
 namespace korvanex {
 namespace {
@@ -36,8 +38,16 @@ cxxopts::Options Parser() {
       "replay",
       "watch a replay: a file, the table's place N (1 to 20) or 'last'; Space pauses, Right/Left "
       "or +/- change the speed, Esc ends",
-      cxxopts::value<std::string>(), "FILE|N|last")("v,version", "print the version and exit")(
-      "h,help", "print this help and exit");
+      cxxopts::value<std::string>(),
+      "FILE|N|last")("host", "host a net game for a second player, on the UDP port (default 27960)",
+                     cxxopts::value<std::string>()->implicit_value(""),
+                     "PORT")("join", "join a net game as the second player (or a relay's game)",
+                             cxxopts::value<std::string>(), "ADDRESS[:PORT]")(
+      "input-delay",
+      "with --host: keys take effect this many ticks (1 to 18) after they are "
+      "pressed, on both sides (default: chosen from the round trip)",
+      cxxopts::value<std::string>(),
+      "TICKS")("v,version", "print the version and exit")("h,help", "print this help and exit");
   return parser;
 }
 
@@ -56,11 +66,33 @@ int NumberValue(const cxxopts::ParseResult& result, const std::string& option, i
 
 }  // namespace
 
+namespace {
+
+// "--host PORT" as "--host=PORT": the port may be left out, so the parser alone would take a
+// port standing apart for a stray argument.
+std::vector<std::string> JoinHostPort(int argc, const char* const* argv) {
+  std::vector<std::string> arguments(argv, argv + argc);
+  for (size_t k = 1; k + 1 < arguments.size(); ++k) {
+    const std::string& next = arguments[k + 1];
+    if (arguments[k] == "--host" && !next.empty() &&
+        next.find_first_not_of("0123456789") == std::string::npos) {
+      arguments[k] += "=" + next;
+      arguments.erase(arguments.begin() + static_cast<std::ptrdiff_t>(k + 1));
+    }
+  }
+  return arguments;
+}
+
+}  // namespace
+
 WindowCommandLine ParseWindowCommandLine(int argc, const char* const* argv) {
   cxxopts::Options parser = Parser();
   cxxopts::ParseResult result;
+  const std::vector<std::string> arguments = JoinHostPort(argc, argv);
+  std::vector<const char*> pointers;
+  for (const std::string& argument : arguments) pointers.push_back(argument.c_str());
   try {
-    result = parser.parse(argc, argv);
+    result = parser.parse(static_cast<int>(pointers.size()), pointers.data());
   } catch (const cxxopts::exceptions::exception& error) {
     throw CommandLineError(error.what());
   }
@@ -107,6 +139,24 @@ WindowCommandLine ParseWindowCommandLine(int argc, const char* const* argv) {
     if (replay.empty()) throw CommandLineError("--replay '': expected a file, a place or 'last'");
     line.Replay = replay;
   }
+  if (result.count("host")) {
+    const std::string port = result["host"].as<std::string>();
+    line.HostPort =
+        port.empty() ? uint16_t{0} : static_cast<uint16_t>(NumberValue(result, "host", 1, 65535));
+  }
+  if (result.count("join")) {
+    const std::string address = result["join"].as<std::string>();
+    if (address.empty()) throw CommandLineError("--join '': expected ADDRESS[:PORT]");
+    line.Join = address;
+  }
+  if (result.count("input-delay")) line.InputDelay = NumberValue(result, "input-delay", 1, 18);
+  if (line.HostPort && line.Join) throw CommandLineError("--host and --join exclude each other");
+  if ((line.HostPort || line.Join) && line.Replay) {
+    throw CommandLineError("--replay cannot go with net play");
+  }
+  if (line.InputDelay && !line.HostPort && !line.Join) {
+    throw CommandLineError("--input-delay needs --host or --join");
+  }
   return line;
 }
 
@@ -126,8 +176,8 @@ std::string WindowVersionText() {
 
 std::string WindowUsageLine() {
   return "usage: korvanex [--fullscreen | --window] [--scale N] [--display N] [--mute] "
-         "[--volume 0..100] [--scaling MODE] [--store FILE] [--replay FILE|N|last] "
-         "[-v | --version] [-h | --help]";
+         "[--volume 0..100] [--scaling MODE] [--store FILE] [--replay FILE|N|last] [--host [PORT] | "
+         "--join ADDRESS[:PORT]] [--input-delay TICKS] [-v | --version] [-h | --help]";
 }
 
 std::string WindowHelpText() {

@@ -43,6 +43,10 @@ struct WindowCommandLine {
   std::optional<std::filesystem::path> Store;
   // A replay to watch instead of playing: a file, a place of the table, or "last".
   std::optional<std::string> Replay;
+  // Net play: host on a port (0 for the default one), or join an address; the input delay.
+  std::optional<uint16_t> HostPort;
+  std::optional<std::string> Join;
+  std::optional<int> InputDelay;
 
   // Lays the choices over options read from the settings file; a choice wins for this run.
   void Apply(WindowOptions& options) const;

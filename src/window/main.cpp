@@ -9,6 +9,7 @@
 #include "store/store_path_check.h"
 #include "store/stored_block.h"
 #include "window/command_line.h"
+#include "window/net_play.h"
 #include "window/replay_watch.h"
 #include "window/window_host.h"
 
@@ -61,6 +62,13 @@ int main(int argc, char** argv) {
       std::cerr << "korvanex: --store '" << options.Store->string() << "': " << *problem << '\n';
       return BadCommandLineStatus;
     }
+  }
+  if (commandLine.HostPort || commandLine.Join) {
+    korvanex::NetPlayRequest request;
+    request.HostPort = commandLine.HostPort;
+    request.Join = commandLine.Join;
+    request.InputDelay = commandLine.InputDelay;
+    return korvanex::PlayOverNetwork(request, options);
   }
   korvanex::SetStoreFilePath(options.Store ? *options.Store : korvanex::DefaultStoreFilePath());
 

@@ -75,6 +75,10 @@ std::unique_ptr<Presenter> Presenter::Open(const WindowOptions& windowOptions) {
   return presenter;
 }
 
+void Presenter::SetTitle(const std::string& title) {
+  SDL_SetWindowTitle(Window(), title.c_str());
+}
+
 void Presenter::ToggleFullscreen() {
   const bool fullscreen = (SDL_GetWindowFlags(Window()) & SDL_WINDOW_FULLSCREEN) != 0;
   if (!fullscreen) SDL_GetWindowSize(Window(), &windowedWidth_, &windowedHeight_);
@@ -83,10 +87,6 @@ void Presenter::ToggleFullscreen() {
     return;
   // The mouse plays no part in the game: out of sight while the screen is all game.
   SDL_ShowCursor(fullscreen ? SDL_ENABLE : SDL_DISABLE);
-}
-
-void Presenter::SetTitle(const std::string& utf8) {
-  SDL_SetWindowTitle(Window(), utf8.c_str());
 }
 
 WindowPlacement Presenter::Placement() const {

@@ -40,6 +40,8 @@ class WindowHost : public Host {
   void SetTitle(const std::string& utf8);
   // Fullscreen or not and the window's size as the player left them; nothing without a window.
   std::optional<WindowPlacement> Placement() const;
+  // The player closed the window (the program is on its way out).
+  bool Closing() const { return closing_; }
 
   int64_t NowMicros() override;
   int64_t StartTimeOfDayMicros() override { return startTimeOfDayMicros_; }
