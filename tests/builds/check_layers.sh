@@ -8,7 +8,7 @@ source "$source_dir/tests/e2e/report.sh"
 cd "$source_dir/src" || exit 1
 
 game="gameplay ships objects screens store sound"
-# net: the network play to come, below the front ends like the other shared folders; vector: the
+# net: net play, below the front ends like the other shared folders; vector: the
 # vector display.
 shared="replay input picture sound_output settings inspection net vector"
 # What each folder may include from, besides itself.
