@@ -94,6 +94,10 @@ INSTANTIATE_TEST_SUITE_P(
                  }),
                  ""},
         LineCase{"BadBeamWidth", "beam_width = 9\n", {}, "a number from 0.5 to 4"},
+        LineCase{"BeamWidthHuge",
+                 "beam_width = 8888888888888888888888888888888888888888888\n",
+                 {},
+                 "a number from 0.5 to 4"},
         LineCase{"BadGlow", "glow = bright\n", {}, "one of no, soft"},
         LineCase{"KeyRepeatAndFocusPause", "key_repeat = 250, 30\npause_on_focus_loss = no\n",
                  With([](GameSettings& s) {

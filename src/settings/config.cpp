@@ -140,8 +140,9 @@ std::optional<std::string> Assign(const Setting& setting, std::string_view value
       double divisor = 1;
       bool point = false;
       bool digits = false;
+      // Twelve characters at most: the digits then always fit in the whole number.
       bool valid = Value.size() <= 12;
-      for (const char c : Value) {
+      for (const char c : valid ? Value : std::string_view()) {
         if (c == '.' && !point) {
           point = true;
         } else if (c >= '0' && c <= '9') {
