@@ -25,11 +25,6 @@ using testing::ScratchFolder;
 const std::string Headless = KORVANEX_HEADLESS_BINARY;
 const std::filesystem::path Scripts = std::filesystem::path(KORVANEX_SOURCE_DIR) / "tests" / "net";
 
-// The game the scripts play: player 1 ends it with 1291 points and types this name; player 2's 5
-// points stay below both tables.
-constexpr char Winner[] = "Netzsieger";
-constexpr uint16_t WinnerPoints = 1291;
-
 struct Entry {
   std::string Name;
   uint16_t Points = 0;
@@ -39,6 +34,23 @@ struct Entry {
 void PrintTo(const Entry& entry, std::ostream* out) {
   *out << '"' << entry.Name << "\" " << entry.Points;
 }
+
+// A scripted net game (seed 115, both ships at once from level 2) in which one player clears the
+// level and enters the table; the other player's points stay below both tables.
+struct NetGame {
+  const char* Scripts;  // tests/net/SCRIPTS_host.txt and _join.txt
+  Entry Winner;         // typed by the player whose score it is
+};
+
+void PrintTo(const NetGame& game, std::ostream* out) {
+  *out << game.Scripts;
+}
+
+const NetGame Games[] = {
+    {"player1_scores", {"Netzsieger", 1291}},
+    // Player 1 types a name of his own while player 2 types his: it must not count.
+    {"player2_scores", {"Gastsieger", 1209}},
+};
 
 // A table of twenty entries "NAME 1" .. "NAME 20", place i worth step * (21 - i) + extra points.
 std::vector<Entry> Table(const std::string& name, uint16_t step, uint16_t extra) {
@@ -51,10 +63,11 @@ std::vector<Entry> Table(const std::string& name, uint16_t step, uint16_t extra)
 }
 
 // The table with the winner's entry in the place his points reach, the last entry gone.
-std::vector<Entry> WithWinner(std::vector<Entry> entries) {
-  const auto place = std::find_if(entries.begin(), entries.end(),
-                                  [](const Entry& entry) { return WinnerPoints >= entry.Points; });
-  entries.insert(place, {Winner, WinnerPoints});
+std::vector<Entry> WithWinner(std::vector<Entry> entries, const Entry& winner) {
+  const auto place = std::find_if(entries.begin(), entries.end(), [&winner](const Entry& entry) {
+    return winner.Points >= entry.Points;
+  });
+  entries.insert(place, winner);
   entries.pop_back();
   return entries;
 }
@@ -101,9 +114,15 @@ std::string VerifiedLine(const std::vector<Entry>& entries, const Entry& which) 
   return line;
 }
 
-TEST(NetHighScore, TheEntryReachesBothStoresAndItsReplayProvesItOnBothSides) {
+class NetHighScore : public ::testing::TestWithParam<NetGame> {};
+
+TEST_P(NetHighScore, TheEntryReachesBothStoresAndItsReplayProvesItOnBothSides) {
+  const NetGame& game = GetParam();
   ScratchFolder dir;
   const auto at = [&dir](const std::string& name) { return (dir / name).string(); };
+  const auto script = [&game](const std::string& side) {
+    return (Scripts / (std::string(game.Scripts) + "_" + side + ".txt")).string();
+  };
   // Player 1's table is easy to beat at its foot; player 2's is another table altogether.
   const std::vector<Entry> hostTable = Table("Wirt", 300, 0);
   const std::vector<Entry> joinTable = Table("Gast", 700, 1);
@@ -114,15 +133,14 @@ TEST(NetHighScore, TheEntryReachesBothStoresAndItsReplayProvesItOnBothSides) {
 
   // Player 1 ends the program from the title screen after the name entry; both sides end there.
   const uint16_t port = FreeUdpPort();
-  Child host(Headless,
-             {"--host", std::to_string(port), "--seed", "115", "--input-delay", "2", "--script",
-              (Scripts / "high_score_host.txt").string(), "--store", at("host.dat"), "--record",
-              at("host-replays/net-game.kxr")},
-             dir / "host.out");
+  Child host(
+      Headless,
+      {"--host", std::to_string(port), "--seed", "115", "--input-delay", "2", "--script",
+       script("host"), "--store", at("host.dat"), "--record", at("host-replays/net-game.kxr")},
+      dir / "host.out");
   Child join(Headless,
-             {"--join", "127.0.0.1:" + std::to_string(port), "--script",
-              (Scripts / "high_score_join.txt").string(), "--store", at("join.dat"), "--record",
-              at("join-replays/net-game.kxr")},
+             {"--join", "127.0.0.1:" + std::to_string(port), "--script", script("join"), "--store",
+              at("join.dat"), "--record", at("join-replays/net-game.kxr")},
              dir / "join.out");
   ASSERT_EQ(join.Wait(60s), 0) << join.Output();
   ASSERT_EQ(host.Wait(60s), 0) << host.Output();
@@ -131,16 +149,16 @@ TEST(NetHighScore, TheEntryReachesBothStoresAndItsReplayProvesItOnBothSides) {
   // his, none of the host's came with it.
   const std::vector<Entry> hostAfter = TableIn(dir / "host.dat");
   const std::vector<Entry> joinAfter = TableIn(dir / "join.dat");
-  EXPECT_EQ(hostAfter, WithWinner(hostTable));
-  EXPECT_EQ(joinAfter, WithWinner(joinTable));
-  EXPECT_NE(hostAfter, joinAfter);
+  EXPECT_EQ(hostAfter, WithWinner(hostTable, game.Winner));
+  EXPECT_EQ(joinAfter, WithWinner(joinTable, game.Winner));
 
   for (const std::string side : {"host", "join"}) {
     SCOPED_TRACE(side);
     const std::string replay = at(side + "-replays/net-game.kxr");
     const std::vector<uint8_t> bytes = testing::ReadBytes(replay);
     const std::string text(bytes.begin(), bytes.end());
-    EXPECT_NE(text.find("\nname: Netzsieger\n"), std::string::npos) << text.substr(0, 400);
+    EXPECT_NE(text.find("\nname: " + game.Winner.Name + "\n"), std::string::npos)
+        << text.substr(0, 400);
     Child verify(Headless, {"--replay", replay, "--verify"}, dir / (side + "-verify.out"));
     EXPECT_EQ(verify.Wait(60s), 0) << verify.Output();
     // The table check plays the replay again and finds the entry it made in this side's table.
@@ -150,11 +168,14 @@ TEST(NetHighScore, TheEntryReachesBothStoresAndItsReplayProvesItOnBothSides) {
         dir / (side + "-table.out"));
     EXPECT_EQ(table.Wait(60s), 0) << table.Output();
     const std::vector<Entry>& entries = side == "host" ? hostAfter : joinAfter;
-    EXPECT_NE(table.Output().find(VerifiedLine(entries, {Winner, WinnerPoints})), std::string::npos)
+    EXPECT_NE(table.Output().find(VerifiedLine(entries, game.Winner)), std::string::npos)
         << table.Output();
     EXPECT_EQ(table.Output().find("MISMATCH"), std::string::npos) << table.Output();
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(BothPlayers, NetHighScore, ::testing::ValuesIn(Games),
+                         [](const auto& info) { return std::string(info.param.Scripts); });
 
 }  // namespace
 }  // namespace korvanex
