@@ -35,11 +35,15 @@ void PrintTo(const Entry& entry, std::ostream* out) {
   *out << '"' << entry.Name << "\" " << entry.Points;
 }
 
-// A scripted net game (seed 115, both ships at once from level 2) in which one player clears the
-// level and enters the table; the other player's points stay below both tables.
+// A scripted net game in which one player clears a level and enters the table; the other
+// player's points stay below both tables (or he cleared none).
 struct NetGame {
   const char* Scripts;  // tests/net/SCRIPTS_host.txt and _join.txt
+  const char* Seed;     // player 1's
   Entry Winner;         // typed by the player whose score it is
+  // Each side's table: place i is worth step * (21 - i) + extra points.
+  uint16_t HostStep = 300;
+  uint16_t JoinStep = 700;
 };
 
 void PrintTo(const NetGame& game, std::ostream* out) {
@@ -47,9 +51,12 @@ void PrintTo(const NetGame& game, std::ostream* out) {
 }
 
 const NetGame Games[] = {
-    {"player1_scores", {"Netzsieger", 1291}},
-    // Player 1 types a name of his own while player 2 types his: it must not count.
-    {"player2_scores", {"Gastsieger", 1209}},
+    // Both ships at once from level 2.
+    {"player1_scores", "115", {"Netzsieger", 1291}},
+    // The same, player 2 scoring; player 1 types a name of his own meanwhile, which must not count.
+    {"player2_scores", "115", {"Gastsieger", 1209}},
+    // In turns from level 1, with tables of small scores.
+    {"turns", "12", {"Netzsieger", 132}, 10, 7},
 };
 
 // A table of twenty entries "NAME 1" .. "NAME 20", place i worth step * (21 - i) + extra points.
@@ -124,8 +131,8 @@ TEST_P(NetHighScore, TheEntryReachesBothStoresAndItsReplayProvesItOnBothSides) {
     return (Scripts / (std::string(game.Scripts) + "_" + side + ".txt")).string();
   };
   // Player 1's table is easy to beat at its foot; player 2's is another table altogether.
-  const std::vector<Entry> hostTable = Table("Wirt", 300, 0);
-  const std::vector<Entry> joinTable = Table("Gast", 700, 1);
+  const std::vector<Entry> hostTable = Table("Wirt", game.HostStep, 0);
+  const std::vector<Entry> joinTable = Table("Gast", game.JoinStep, 1);
   WriteStore(dir / "host.dat", hostTable);
   WriteStore(dir / "join.dat", joinTable);
   std::filesystem::create_directories(dir / "host-replays");
@@ -135,7 +142,7 @@ TEST_P(NetHighScore, TheEntryReachesBothStoresAndItsReplayProvesItOnBothSides) {
   const uint16_t port = FreeUdpPort();
   Child host(
       Headless,
-      {"--host", std::to_string(port), "--seed", "115", "--input-delay", "2", "--script",
+      {"--host", std::to_string(port), "--seed", game.Seed, "--input-delay", "2", "--script",
        script("host"), "--store", at("host.dat"), "--record", at("host-replays/net-game.kxr")},
       dir / "host.out");
   Child join(Headless,
@@ -174,7 +181,7 @@ TEST_P(NetHighScore, TheEntryReachesBothStoresAndItsReplayProvesItOnBothSides) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothPlayers, NetHighScore, ::testing::ValuesIn(Games),
+INSTANTIATE_TEST_SUITE_P(NetGames, NetHighScore, ::testing::ValuesIn(Games),
                          [](const auto& info) { return std::string(info.param.Scripts); });
 
 }  // namespace
