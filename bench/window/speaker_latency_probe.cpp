@@ -1,7 +1,8 @@
 // Measures the window's speaker path against a PulseAudio null sink: the time from a speaker
 // change to its sound at the sink's monitor, also after a silence long enough to close the stream,
-// and the gaps (underruns) in a long sounding siren. With "listen SECONDS" it only listens to the
-// monitor while another program (the game itself) sounds, and counts the gaps there; with "hold"
+// and the gaps (underruns) in a long sounding siren. With "listen SECONDS [ONSETS]" it only listens
+// to the monitor while another program (the game itself) sounds, counts the gaps there and, given
+// the file of the game's speaker onsets, finds how late each was heard; with "hold"
 // it keeps the null sink's pace short for the benchmark's whole run (see Hold).
 // Built by bench/window_benchmark.sh against a source tree's audio output, old or new.
 #include <pthread.h>
@@ -21,6 +22,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -28,6 +30,7 @@
 #include <vector>
 
 #include "window/audio/audio_output.h"
+#include "window/audio/speaker_onsets.h"
 
 namespace {
 
@@ -258,8 +261,9 @@ pa_simple* RecordMonitor(size_t chunkSamples) {
 
 // Listens while another program sounds: the gaps in what it plays (a sound cut off by silence;
 // the game's own silences fade out first), the seconds it sounded, and the machine's stalls
-// meanwhile.
-int Listen(int seconds) {
+// meanwhile; with the file of its speaker's onsets (KORVANEX_SPEAKER_TIMES), how late they were
+// heard.
+int Listen(int seconds, const char* onsetsPath) {
   // Timing does not matter here: chunks of 10 ms disturb the server's own pace less.
   constexpr size_t Chunk = 480;
   pa_simple* source = RecordMonitor(Chunk);
@@ -283,11 +287,30 @@ int Listen(int seconds) {
   size_t sounding = 0;
   for (const float sample : recording.Samples) sounding += sample != 0.0F ? 1 : 0;
   const std::vector<StallWatch::Stall> stalls = stallWatch.Stalls();
+  korvanex::OnsetMatch heard;
+  if (onsetsPath != nullptr) {
+    // The game writes its onsets out about once a second: the last second's are there by now.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    std::ifstream file(onsetsPath);
+    const std::vector<korvanex::SpeakerOnset> onsets = korvanex::ReadSpeakerOnsets(file);
+    // The first half second left out, as for the gaps: the monitor's timing settles.
+    heard = korvanex::MatchSpeakerOnsets(
+        onsets,
+        std::span<const float>(recording.Samples)
+            .subspan(std::min<size_t>(Rate / 2, recording.Samples.size())),
+        Rate, origin + 500000);
+    std::sort(heard.LatenciesMs.begin(), heard.LatenciesMs.end());
+  }
+  const std::vector<double>& latencies = heard.LatenciesMs;
   // The gaps, the seconds sounded, the machine's stalls, the longest in ms, the gaps right after
-  // one, whether the stalls were watched at real-time priority.
-  std::printf("%zu %.1f %zu %.1f %d %d\n", gaps.size(), static_cast<double>(sounding) / Rate,
-              stalls.size(), LongestStall(stalls) / 1000.0, GapsAfterStalls(gapStarts, stalls),
-              stallWatch.RealTime() ? 1 : 0);
+  // one, whether the stalls were watched at real-time priority; then the onsets heard, their
+  // median and slowest latency in ms (-1: none), the onsets not heard within 100 ms and those
+  // heard while another sound still played (left out).
+  std::printf("%zu %.1f %zu %.1f %d %d %zu %.1f %.1f %d %d\n", gaps.size(),
+              static_cast<double>(sounding) / Rate, stalls.size(), LongestStall(stalls) / 1000.0,
+              GapsAfterStalls(gapStarts, stalls), stallWatch.RealTime() ? 1 : 0, latencies.size(),
+              latencies.empty() ? -1.0 : latencies[latencies.size() / 2],
+              latencies.empty() ? -1.0 : latencies.back(), heard.Missed, heard.Unclear);
   return 0;
 }
 
@@ -324,7 +347,8 @@ int Hold() {
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "hold") return Hold();
-  if (argc > 2 && std::string(argv[1]) == "listen") return Listen(std::atoi(argv[2]));
+  if (argc > 2 && std::string(argv[1]) == "listen")
+    return Listen(std::atoi(argv[2]), argc > 3 ? argv[3] : nullptr);
   const int trials = argc > 1 ? std::atoi(argv[1]) : 30;
   const int sirenSeconds = argc > 2 ? std::atoi(argv[2]) : 10;
   // Sounds after a silence long enough to close the stream (the cold path), each after one.

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "window/audio/audio_output.h"
@@ -48,6 +49,23 @@ TEST(SpeakerOnsetLog, NotesEachToneAfterSilenceWithTheSilenceBeforeIt) {
     EXPECT_EQ(onsets[i].Hz, expected[i].Hz) << i;
     EXPECT_EQ(onsets[i].SilenceMicros, expected[i].SilenceMicros) << i;
   }
+}
+
+// A benchmark reads the log while the game still plays: it is written out about once a second,
+// and a line not yet ended is left out.
+TEST(SpeakerOnsetLog, CanBeReadWhileItIsWritten) {
+  const auto path = ScratchFile("onsets_live.txt");
+  SpeakerOnsetLog log(std::fopen(path.c_str(), "w"), 0);
+  log.Tone(500000, 440);
+  log.Tone(600000, 0);
+  EXPECT_TRUE(ReadFile(path).empty());
+  log.Tone(1200000, 880);
+  EXPECT_EQ(ReadFile(path).size(), 2U);
+
+  std::istringstream cut("1000 440 40000\n2000 880 4");
+  const std::vector<SpeakerOnset> onsets = ReadSpeakerOnsets(cut);
+  ASSERT_EQ(onsets.size(), 1U);
+  EXPECT_EQ(onsets[0].SilenceMicros, 40000);
 }
 
 // The window's output writes the file only where the variable names one, and notes what the

@@ -10,6 +10,8 @@
 #include <istream>
 #include <memory>
 #include <span>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace korvanex {
@@ -23,7 +25,8 @@ struct SpeakerOnset {
 };
 
 // Notes every onset as a line "MICROS HZ SILENCE_MICROS" in a buffered file, on the thread that
-// changes the speaker; the file is written out as the buffer fills and when the log goes.
+// changes the speaker; the file is written out at an onset a second after the last time, and when
+// the log goes.
 class SpeakerOnsetLog {
  public:
   // The log KORVANEX_SPEAKER_TIMES names; nullptr when it names none or the file cannot be made.
@@ -35,7 +38,8 @@ class SpeakerOnsetLog {
     return std::make_unique<SpeakerOnsetLog>(file, nowMicros);
   }
   // Takes the file; the speaker counts as silent since startMicros.
-  SpeakerOnsetLog(std::FILE* file, int64_t startMicros) : file_(file), quietSince_(startMicros) {
+  SpeakerOnsetLog(std::FILE* file, int64_t startMicros)
+      : file_(file), quietSince_(startMicros), writtenMicros_(startMicros) {
     std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
   }
   ~SpeakerOnsetLog() { std::fclose(file_); }
@@ -46,6 +50,11 @@ class SpeakerOnsetLog {
     if (hz != 0 && !sounding_) {
       std::fprintf(file_, "%lld %d %lld\n", static_cast<long long>(micros), hz,
                    static_cast<long long>(micros - quietSince_));
+      // Written out about once a second, so that a benchmark reads it while the game plays.
+      if (micros - writtenMicros_ >= 1000000) {
+        std::fflush(file_);
+        writtenMicros_ = micros;
+      }
     }
     if (hz == 0 && sounding_) quietSince_ = micros;
     sounding_ = hz != 0;
@@ -59,13 +68,20 @@ class SpeakerOnsetLog {
   std::FILE* file_;
   bool sounding_ = false;
   int64_t quietSince_;
+  int64_t writtenMicros_;
 };
 
-// The onsets of a log, in its order; reading stops at the first line that is not one.
+// The onsets of a log, in its order; reading stops at the first line that is not one, and a last
+// line without its end (still being written) is left out.
 inline std::vector<SpeakerOnset> ReadSpeakerOnsets(std::istream& in) {
   std::vector<SpeakerOnset> onsets;
-  SpeakerOnset onset;
-  while (in >> onset.Micros >> onset.Hz >> onset.SilenceMicros) onsets.push_back(onset);
+  std::string line;
+  while (std::getline(in, line) && !in.eof()) {
+    std::istringstream fields(line);
+    SpeakerOnset onset;
+    if (!(fields >> onset.Micros >> onset.Hz >> onset.SilenceMicros)) break;
+    onsets.push_back(onset);
+  }
   return onsets;
 }
 
