@@ -282,11 +282,12 @@ measure_sound() {
     result=$(env KORVANEX_MONITOR=probe.monitor "$work/latency_probe.$index" listen \
       "$listen_seconds" "$work/speaker_times" 2>/dev/null)
     read -r gaps sounded stalls longest after_stalls realtime heard median slowest missed \
-      unclear <<<"$result"
+      unclear playing playing_heard paused paused_heard <<<"$result"
     record "$index" game_gaps "$gaps"
     record "$index" game_sounded "$sounded"
     record "$index" game_gaps_after_stalls "$after_stalls"
-    record_game_latency "$index" "" "$heard" "$median" "$slowest" "$missed" "$unclear"
+    record_game_latency "$index" "" "$heard" "$median" "$slowest" "$missed" "$unclear" \
+      "$playing" "$playing_heard" "$paused" "$paused_heard"
     for _ in $(seq "$(nproc)"); do
       nice -n 19 bash -c "while :; do :; done" &
       load_pids+=($!)
@@ -296,8 +297,9 @@ measure_sound() {
     kill "${load_pids[@]}" 2>/dev/null
     wait "${load_pids[@]}" 2>/dev/null
     read -r gaps sounded stalls longest after_stalls realtime heard median slowest missed \
-      unclear <<<"$result"
-    record_game_latency "$index" _loaded "$heard" "$median" "$slowest" "$missed" "$unclear"
+      unclear playing playing_heard paused paused_heard <<<"$result"
+    record_game_latency "$index" _loaded "$heard" "$median" "$slowest" "$missed" "$unclear" \
+      "$playing" "$playing_heard" "$paused" "$paused_heard"
     record "$index" game_gaps_loaded "$gaps"
     record "$index" game_sounded_loaded "$sounded"
     record "$index" game_stalls_loaded "$stalls"
@@ -312,6 +314,9 @@ measure_sound() {
 record_game_latency() {
   local index=$1 suffix=$2 heard=$3 median=$4 slowest=$5 missed=$6 unclear=$7
   [[ -n $heard && $heard != 0 ]] || return
+  # After a silence the stream played through, and after one long enough to pause it.
+  [[ ${9:-0} != 0 ]] && record "$index" "game_latency_playing$suffix" "$8"
+  [[ ${11:-0} != 0 ]] && record "$index" "game_latency_paused$suffix" "${10}"
   record "$index" "game_latency$suffix" "$median"
   record "$index" "game_latency_max$suffix" "$slowest"
   record "$index" "game_onsets$suffix" "$heard"
@@ -461,8 +466,10 @@ for i in "${!binaries[@]}"; do
     echo "    gaps in its sound, idle ($listen_seconds s):         $(spread "$f.game_gaps") (goal 0; sounding s $(spread "$f.game_sounded"); right after a stall $(spread "$f.game_gaps_after_stalls"))"
     echo "    the same beside a nice-19 load:         $(spread "$f.game_gaps_loaded") (sounding s $(spread "$f.game_sounded_loaded"); stalls $(spread "$f.game_stalls_loaded"), gaps right after one $(spread "$f.game_gaps_after_stalls_loaded"))"
     echo "    its change to sound, median (ms), idle:  $(spread "$f.game_latency") (goal <= 15; slowest $(spread "$f.game_latency_max"), goal <= 20)"
+    echo "      after a short silence $(spread "$f.game_latency_playing"), after one that paused the stream $(spread "$f.game_latency_paused")"
     echo "      onsets heard $(spread "$f.game_onsets"), not heard within 100 ms $(spread "$f.game_onsets_missed"), left out (another sound still playing) $(spread "$f.game_onsets_unclear")"
     echo "    the same beside a nice-19 load:         $(spread "$f.game_latency_loaded") (slowest $(spread "$f.game_latency_max_loaded"))"
+    echo "      after a short silence $(spread "$f.game_latency_playing_loaded"), after one that paused the stream $(spread "$f.game_latency_paused_loaded")"
     echo "      onsets heard $(spread "$f.game_onsets_loaded"), not heard within 100 ms $(spread "$f.game_onsets_missed_loaded"), left out $(spread "$f.game_onsets_unclear_loaded")"
   fi
 done

@@ -264,6 +264,8 @@ pa_simple* RecordMonitor(size_t chunkSamples) {
 // meanwhile; with the file of its speaker's onsets (KORVANEX_SPEAKER_TIMES), how late they were
 // heard.
 int Listen(int seconds, const char* onsetsPath) {
+  // The silence after which the game's stream to the server pauses (PulsePlayback's default).
+  constexpr int64_t StreamPausesAfterMicros = 200000;
   // Timing does not matter here: chunks of 10 ms disturb the server's own pace less.
   constexpr size_t Chunk = 480;
   pa_simple* source = RecordMonitor(Chunk);
@@ -287,30 +289,48 @@ int Listen(int seconds, const char* onsetsPath) {
   size_t sounding = 0;
   for (const float sample : recording.Samples) sounding += sample != 0.0F ? 1 : 0;
   const std::vector<StallWatch::Stall> stalls = stallWatch.Stalls();
+  // All onsets; those after a silence short enough that the stream played on (silence); those after
+  // a longer one, which had paused it.
   korvanex::OnsetMatch heard;
+  korvanex::OnsetMatch playing;
+  korvanex::OnsetMatch paused;
   if (onsetsPath != nullptr) {
     // The game writes its onsets out about once a second: the last second's are there by now.
     std::this_thread::sleep_for(std::chrono::milliseconds(1200));
     std::ifstream file(onsetsPath);
     const std::vector<korvanex::SpeakerOnset> onsets = korvanex::ReadSpeakerOnsets(file);
+    std::vector<korvanex::SpeakerOnset> afterShort;
+    std::vector<korvanex::SpeakerOnset> afterLong;
+    for (const auto& onset : onsets) {
+      (onset.SilenceMicros < StreamPausesAfterMicros ? afterShort : afterLong).push_back(onset);
+    }
     // The first half second left out, as for the gaps: the monitor's timing settles.
-    heard = korvanex::MatchSpeakerOnsets(
-        onsets,
-        std::span<const float>(recording.Samples)
-            .subspan(std::min<size_t>(Rate / 2, recording.Samples.size())),
-        Rate, origin + 500000);
-    std::sort(heard.LatenciesMs.begin(), heard.LatenciesMs.end());
+    const size_t skipped = std::min<size_t>(Rate / 2, recording.Samples.size());
+    const auto samples = std::span<const float>(recording.Samples).subspan(skipped);
+    const int64_t from = origin + static_cast<int64_t>(skipped) * 1000000 / Rate;
+    heard = korvanex::MatchSpeakerOnsets(onsets, samples, Rate, from);
+    playing = korvanex::MatchSpeakerOnsets(afterShort, samples, Rate, from);
+    paused = korvanex::MatchSpeakerOnsets(afterLong, samples, Rate, from);
   }
-  const std::vector<double>& latencies = heard.LatenciesMs;
+  const auto median = [](std::vector<double> latencies) {
+    if (latencies.empty()) return -1.0;
+    std::sort(latencies.begin(), latencies.end());
+    return latencies[latencies.size() / 2];
+  };
+  const auto slowest = [](const std::vector<double>& latencies) {
+    return latencies.empty() ? -1.0 : *std::max_element(latencies.begin(), latencies.end());
+  };
   // The gaps, the seconds sounded, the machine's stalls, the longest in ms, the gaps right after
   // one, whether the stalls were watched at real-time priority; then the onsets heard, their
   // median and slowest latency in ms (-1: none), the onsets not heard within 100 ms and those
-  // heard while another sound still played (left out).
-  std::printf("%zu %.1f %zu %.1f %d %d %zu %.1f %.1f %d %d\n", gaps.size(),
+  // heard while another sound still played (left out); then the median and the count of those
+  // after a silence the stream played through, and the same after one that paused it.
+  std::printf("%zu %.1f %zu %.1f %d %d %zu %.1f %.1f %d %d %.1f %zu %.1f %zu\n", gaps.size(),
               static_cast<double>(sounding) / Rate, stalls.size(), LongestStall(stalls) / 1000.0,
-              GapsAfterStalls(gapStarts, stalls), stallWatch.RealTime() ? 1 : 0, latencies.size(),
-              latencies.empty() ? -1.0 : latencies[latencies.size() / 2],
-              latencies.empty() ? -1.0 : latencies.back(), heard.Missed, heard.Unclear);
+              GapsAfterStalls(gapStarts, stalls), stallWatch.RealTime() ? 1 : 0,
+              heard.LatenciesMs.size(), median(heard.LatenciesMs), slowest(heard.LatenciesMs),
+              heard.Missed, heard.Unclear, median(playing.LatenciesMs), playing.LatenciesMs.size(),
+              median(paused.LatenciesMs), paused.LatenciesMs.size());
   return 0;
 }
 
