@@ -238,12 +238,14 @@ measure_fullscreen() {
 # KORVANEX_BENCH_SOUND_SECONDS (default 30): CPU of the game, the sound server and X, the wake-ups
 # a second of the game's sound thread, of the whole game and of the server, and the streams the
 # game opened at the server; then the gaps in what the game plays, listened to at the sink's
-# monitor, on the idle machine and beside a nice-19 load on every core.
+# monitor, and how late its changes from silence to a tone are heard there (the game notes them,
+# KORVANEX_SPEAKER_TIMES), on the idle machine and beside a nice-19 load on every core.
 sound_seconds=${KORVANEX_BENCH_SOUND_SECONDS:-30}
 listen_seconds=${KORVANEX_BENCH_LISTEN_SECONDS:-10}
 measure_sound() {
   local index=$1 binary=$2 window figures subscribe_pid
-  start_game "$binary"
+  rm -f "$work/speaker_times"
+  KORVANEX_SPEAKER_TIMES=$work/speaker_times start_game "$binary"
   window=$(probe find Korvanex 10000)
   probe wait-banner "$window" 5000 >/dev/null
   xdotool windowfocus "$window" 2>/dev/null
@@ -278,20 +280,26 @@ measure_sound() {
   if [[ -x $work/latency_probe.$index ]]; then
     local result load_pids=()
     result=$(env KORVANEX_MONITOR=probe.monitor "$work/latency_probe.$index" listen \
-      "$listen_seconds" 2>/dev/null)
-    read -r gaps sounded stalls longest after_stalls realtime <<<"$result"
+      "$listen_seconds" "$work/speaker_times" 2>/dev/null)
+    read -r gaps sounded stalls longest after_stalls realtime heard median slowest missed \
+      unclear playing playing_heard paused paused_heard <<<"$result"
     record "$index" game_gaps "$gaps"
     record "$index" game_sounded "$sounded"
     record "$index" game_gaps_after_stalls "$after_stalls"
+    record_game_latency "$index" "" "$heard" "$median" "$slowest" "$missed" "$unclear" \
+      "$playing" "$playing_heard" "$paused" "$paused_heard"
     for _ in $(seq "$(nproc)"); do
       nice -n 19 bash -c "while :; do :; done" &
       load_pids+=($!)
     done
     result=$(env KORVANEX_MONITOR=probe.monitor "$work/latency_probe.$index" listen \
-      "$listen_seconds" 2>/dev/null)
+      "$listen_seconds" "$work/speaker_times" 2>/dev/null)
     kill "${load_pids[@]}" 2>/dev/null
     wait "${load_pids[@]}" 2>/dev/null
-    read -r gaps sounded stalls longest after_stalls realtime <<<"$result"
+    read -r gaps sounded stalls longest after_stalls realtime heard median slowest missed \
+      unclear playing playing_heard paused paused_heard <<<"$result"
+    record_game_latency "$index" _loaded "$heard" "$median" "$slowest" "$missed" "$unclear" \
+      "$playing" "$playing_heard" "$paused" "$paused_heard"
     record "$index" game_gaps_loaded "$gaps"
     record "$index" game_sounded_loaded "$sounded"
     record "$index" game_stalls_loaded "$stalls"
@@ -299,6 +307,21 @@ measure_sound() {
   fi
   stop_keys
   stop_game
+}
+
+# How late the game's onsets were heard in one listening (figures suffixed $2), where the game
+# noted any (a binary without the notes leaves them out).
+record_game_latency() {
+  local index=$1 suffix=$2 heard=$3 median=$4 slowest=$5 missed=$6 unclear=$7
+  [[ -n $heard && $heard != 0 ]] || return
+  # After a silence the stream played through, and after one long enough to pause it.
+  [[ ${9:-0} != 0 ]] && record "$index" "game_latency_playing$suffix" "$8"
+  [[ ${11:-0} != 0 ]] && record "$index" "game_latency_paused$suffix" "${10}"
+  record "$index" "game_latency$suffix" "$median"
+  record "$index" "game_latency_max$suffix" "$slowest"
+  record "$index" "game_onsets$suffix" "$heard"
+  record "$index" "game_onsets_missed$suffix" "$missed"
+  record "$index" "game_onsets_unclear$suffix" "$unclear"
 }
 
 # The latency probe, built against each binary's source tree.
@@ -312,7 +335,7 @@ build_latency_probe() {
       [[ -f $folder/$name.cpp ]] && { sources+=("$folder/$name.cpp"); break; }
     done
   done
-  "${CXX:-c++}" -std=c++20 -O2 -I"$tree/src" bench/window/speaker_latency_probe.cpp \
+  "${CXX:-c++}" -std=c++20 -O2 -I"$tree/src" -I"$repo/src" bench/window/speaker_latency_probe.cpp \
     "${sources[@]}" $(pkg-config --cflags --libs sdl2 libpulse-simple) \
     -pthread -o "$work/latency_probe.$index" 2>"$work/probe_build.$index.log"
 }
@@ -442,5 +465,11 @@ for i in "${!binaries[@]}"; do
     echo "    new streams at the server:              $(spread "$f.new_streams") (goal <= 1)"
     echo "    gaps in its sound, idle ($listen_seconds s):         $(spread "$f.game_gaps") (goal 0; sounding s $(spread "$f.game_sounded"); right after a stall $(spread "$f.game_gaps_after_stalls"))"
     echo "    the same beside a nice-19 load:         $(spread "$f.game_gaps_loaded") (sounding s $(spread "$f.game_sounded_loaded"); stalls $(spread "$f.game_stalls_loaded"), gaps right after one $(spread "$f.game_gaps_after_stalls_loaded"))"
+    echo "    its change to sound, median (ms), idle:  $(spread "$f.game_latency") (goal <= 15; slowest $(spread "$f.game_latency_max"), goal <= 20)"
+    echo "      after a short silence $(spread "$f.game_latency_playing"), after one that paused the stream $(spread "$f.game_latency_paused")"
+    echo "      onsets heard $(spread "$f.game_onsets"), not heard within 100 ms $(spread "$f.game_onsets_missed"), left out (another sound still playing) $(spread "$f.game_onsets_unclear")"
+    echo "    the same beside a nice-19 load:         $(spread "$f.game_latency_loaded") (slowest $(spread "$f.game_latency_max_loaded"))"
+    echo "      after a short silence $(spread "$f.game_latency_playing_loaded"), after one that paused the stream $(spread "$f.game_latency_paused_loaded")"
+    echo "      onsets heard $(spread "$f.game_onsets_loaded"), not heard within 100 ms $(spread "$f.game_onsets_missed_loaded"), left out $(spread "$f.game_onsets_unclear_loaded")"
   fi
 done

@@ -1,7 +1,8 @@
 // Measures the window's speaker path against a PulseAudio null sink: the time from a speaker
 // change to its sound at the sink's monitor, also after a silence long enough to close the stream,
-// and the gaps (underruns) in a long sounding siren. With "listen SECONDS" it only listens to the
-// monitor while another program (the game itself) sounds, and counts the gaps there; with "hold"
+// and the gaps (underruns) in a long sounding siren. With "listen SECONDS [ONSETS]" it only listens
+// to the monitor while another program (the game itself) sounds, counts the gaps there and, given
+// the file of the game's speaker onsets, finds how late each was heard; with "hold"
 // it keeps the null sink's pace short for the benchmark's whole run (see Hold).
 // Built by bench/window_benchmark.sh against a source tree's audio output, old or new.
 #include <pthread.h>
@@ -21,6 +22,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -28,6 +30,7 @@
 #include <vector>
 
 #include "window/audio/audio_output.h"
+#include "window/audio/speaker_onsets.h"
 
 namespace {
 
@@ -258,8 +261,11 @@ pa_simple* RecordMonitor(size_t chunkSamples) {
 
 // Listens while another program sounds: the gaps in what it plays (a sound cut off by silence;
 // the game's own silences fade out first), the seconds it sounded, and the machine's stalls
-// meanwhile.
-int Listen(int seconds) {
+// meanwhile; with the file of its speaker's onsets (KORVANEX_SPEAKER_TIMES), how late they were
+// heard.
+int Listen(int seconds, const char* onsetsPath) {
+  // The silence after which the game's stream to the server pauses (PulsePlayback's default).
+  constexpr int64_t StreamPausesAfterMicros = 200000;
   // Timing does not matter here: chunks of 10 ms disturb the server's own pace less.
   constexpr size_t Chunk = 480;
   pa_simple* source = RecordMonitor(Chunk);
@@ -283,11 +289,48 @@ int Listen(int seconds) {
   size_t sounding = 0;
   for (const float sample : recording.Samples) sounding += sample != 0.0F ? 1 : 0;
   const std::vector<StallWatch::Stall> stalls = stallWatch.Stalls();
+  // All onsets; those after a silence short enough that the stream played on (silence); those after
+  // a longer one, which had paused it.
+  korvanex::OnsetMatch heard;
+  korvanex::OnsetMatch playing;
+  korvanex::OnsetMatch paused;
+  if (onsetsPath != nullptr) {
+    // The game writes its onsets out about once a second: the last second's are there by now.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    std::ifstream file(onsetsPath);
+    const std::vector<korvanex::SpeakerOnset> onsets = korvanex::ReadSpeakerOnsets(file);
+    std::vector<korvanex::SpeakerOnset> afterShort;
+    std::vector<korvanex::SpeakerOnset> afterLong;
+    for (const auto& onset : onsets) {
+      (onset.SilenceMicros < StreamPausesAfterMicros ? afterShort : afterLong).push_back(onset);
+    }
+    // The first half second left out, as for the gaps: the monitor's timing settles.
+    const size_t skipped = std::min<size_t>(Rate / 2, recording.Samples.size());
+    const auto samples = std::span<const float>(recording.Samples).subspan(skipped);
+    const int64_t from = origin + static_cast<int64_t>(skipped) * 1000000 / Rate;
+    heard = korvanex::MatchSpeakerOnsets(onsets, samples, Rate, from);
+    playing = korvanex::MatchSpeakerOnsets(afterShort, samples, Rate, from);
+    paused = korvanex::MatchSpeakerOnsets(afterLong, samples, Rate, from);
+  }
+  const auto median = [](std::vector<double> latencies) {
+    if (latencies.empty()) return -1.0;
+    std::sort(latencies.begin(), latencies.end());
+    return latencies[latencies.size() / 2];
+  };
+  const auto slowest = [](const std::vector<double>& latencies) {
+    return latencies.empty() ? -1.0 : *std::max_element(latencies.begin(), latencies.end());
+  };
   // The gaps, the seconds sounded, the machine's stalls, the longest in ms, the gaps right after
-  // one, whether the stalls were watched at real-time priority.
-  std::printf("%zu %.1f %zu %.1f %d %d\n", gaps.size(), static_cast<double>(sounding) / Rate,
-              stalls.size(), LongestStall(stalls) / 1000.0, GapsAfterStalls(gapStarts, stalls),
-              stallWatch.RealTime() ? 1 : 0);
+  // one, whether the stalls were watched at real-time priority; then the onsets heard, their
+  // median and slowest latency in ms (-1: none), the onsets not heard within 100 ms and those
+  // heard while another sound still played (left out); then the median and the count of those
+  // after a silence the stream played through, and the same after one that paused it.
+  std::printf("%zu %.1f %zu %.1f %d %d %zu %.1f %.1f %d %d %.1f %zu %.1f %zu\n", gaps.size(),
+              static_cast<double>(sounding) / Rate, stalls.size(), LongestStall(stalls) / 1000.0,
+              GapsAfterStalls(gapStarts, stalls), stallWatch.RealTime() ? 1 : 0,
+              heard.LatenciesMs.size(), median(heard.LatenciesMs), slowest(heard.LatenciesMs),
+              heard.Missed, heard.Unclear, median(playing.LatenciesMs), playing.LatenciesMs.size(),
+              median(paused.LatenciesMs), paused.LatenciesMs.size());
   return 0;
 }
 
@@ -324,7 +367,8 @@ int Hold() {
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "hold") return Hold();
-  if (argc > 2 && std::string(argv[1]) == "listen") return Listen(std::atoi(argv[2]));
+  if (argc > 2 && std::string(argv[1]) == "listen")
+    return Listen(std::atoi(argv[2]), argc > 3 ? argv[3] : nullptr);
   const int trials = argc > 1 ? std::atoi(argv[1]) : 30;
   const int sirenSeconds = argc > 2 ? std::atoi(argv[2]) : 10;
   // Sounds after a silence long enough to close the stream (the cold path), each after one.

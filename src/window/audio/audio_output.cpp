@@ -30,6 +30,7 @@ bool SoundServerWanted() {
 AudioOutput::AudioOutput(int volumePercent, PulsePlayback::Timing timing) {
   SetGain(static_cast<float>(volumePercent) / 100.0F);
   muted_ = volumePercent <= 0;
+  onsets_ = SpeakerOnsetLog::FromEnvironment(ClockMicros());
   if (SoundServerWanted()) {
     pulse_ = PulsePlayback::Connect(
         SpeakerStream::SampleRate, timing, [this](std::span<float> samples) { Fill(samples); },
@@ -146,6 +147,7 @@ void AudioOutput::Tone(int hz) {
   lastChangeMicros_ = ClockMicros();
   stream_.Tone(lastChangeMicros_, hz);
   if (pulse_) pulse_->Wake();
+  if (onsets_) onsets_->Tone(lastChangeMicros_, hz);
 }
 
 void AudioOutput::Clicks(int count) {
@@ -153,6 +155,7 @@ void AudioOutput::Clicks(int count) {
   lastChangeMicros_ = ClockMicros();
   stream_.Clicks(lastChangeMicros_, count);
   if (pulse_) pulse_->Wake();
+  if (onsets_ && count > 0) onsets_->Clicks(lastChangeMicros_);
 }
 
 void AudioOutput::Pump() {
@@ -169,8 +172,10 @@ void AudioOutput::SetGain(float gain) {
 void AudioOutput::SetMuted(bool muted) {
   if (muted && !muted_ && pulse_) {
     // The card's thread may be playing: a last change silences the speaker there.
-    stream_.Tone(ClockMicros(), 0);
+    const int64_t now = ClockMicros();
+    stream_.Tone(now, 0);
     pulse_->Wake();
+    if (onsets_) onsets_->Tone(now, 0);
   }
   muted_ = muted;
   if (!muted_ || pulse_) return;

@@ -13,6 +13,7 @@
 
 #include "sound_output/speaker_stream.h"
 #include "window/audio/pulse_playback.h"
+#include "window/audio/speaker_onsets.h"
 #include "window/sdl_handles.h"
 
 namespace korvanex {
@@ -77,6 +78,8 @@ class AudioOutput {
   int devicesOpened_ = 0;
   int64_t lastChangeMicros_ = 0;
   int64_t nextOpenAttemptMicros_ = 0;
+  // The speaker's onsets for a benchmark, where one asked for them; none otherwise.
+  std::unique_ptr<SpeakerOnsetLog> onsets_;
 };
 
 }  // namespace korvanex
