@@ -5,8 +5,8 @@ import fs from "node:fs";
 import path from "node:path";
 import {after, before, test} from "node:test";
 
-import {freshFolder, launchChromium, pageDate as pageDateOf, pageStoreBytes, readPng, runRunner,
-        saveCanvasOf, startStaticServer, waitForProgram, waitForProgramEnd} from "./support.mjs";
+import {closeBrowserPage, freshFolder, openBrowserPage, pageDate as pageDateOf, pageStoreBytes,
+        readPng, runRunner, saveCanvasOf, waitForProgram, waitForProgramEnd} from "./support.mjs";
 
 const out = freshFolder("browser");
 let server;
@@ -81,20 +81,8 @@ async function openPage(url) {
 const waitForEnd = () => waitForProgramEnd(page);
 const pageDate = () => pageDateOf(page);
 
-before(async () => {
-  server = await startStaticServer();
-  browser = await launchChromium();
-  page = browser.context.pages()[0] ?? await browser.context.newPage();
-  page.on("console", (message) => {
-    if (message.type() === "error") consoleErrors.push(message.text());
-  });
-  page.on("pageerror", (error) => consoleErrors.push(String(error)));
-});
-
-after(async () => {
-  await browser?.close();
-  server?.stop();
-});
+before(async () => ({server, browser, page} = await openBrowserPage(consoleErrors)));
+after(() => closeBrowserPage({server, browser}));
 
 test("the page loads and shows the intro's banner at once", async () => {
   const started = Date.now();

@@ -6,7 +6,7 @@ import fs from "node:fs";
 import path from "node:path";
 import {after, before, test} from "node:test";
 
-import {freshFolder, launchChromium, repoDir, runRunner, saveCanvasOf, startStaticServer,
+import {closeBrowserPage, freshFolder, openBrowserPage, repoDir, runRunner, saveCanvasOf,
         waitForProgram, waitForProgramEnd} from "./support.mjs";
 
 const out = freshFolder("replay-page");
@@ -15,20 +15,8 @@ let browser;
 let page;
 const consoleErrors = [];
 
-before(async () => {
-  server = await startStaticServer();
-  browser = await launchChromium();
-  page = browser.context.pages()[0] ?? await browser.context.newPage();
-  page.on("console", (message) => {
-    if (message.type() === "error") consoleErrors.push(message.text());
-  });
-  page.on("pageerror", (error) => consoleErrors.push(String(error)));
-});
-
-after(async () => {
-  await browser?.close();
-  server?.stop();
-});
+before(async () => ({server, browser, page} = await openBrowserPage(consoleErrors)));
+after(() => closeBrowserPage({server, browser}));
 
 const statusIs = (text, timeout = 10000) =>
   page.waitForFunction((wanted) => document.getElementById("status").textContent === wanted, text,

@@ -5,8 +5,8 @@ import fs from "node:fs";
 import path from "node:path";
 import {after, before, test} from "node:test";
 
-import {downloadedStore, freshFolder, launchChromium, pageDate, pageStoreBytes, runRunner,
-        saveCanvasOf, startStaticServer, waitForProgram, waitForProgramEnd} from "./support.mjs";
+import {closeBrowserPage, downloadedStore, freshFolder, openBrowserPage, pageDate, pageStoreBytes,
+        runRunner, saveCanvasOf, waitForProgram, waitForProgramEnd} from "./support.mjs";
 
 const out = freshFolder("store-rounds");
 let server;
@@ -14,20 +14,8 @@ let browser;
 let page;
 const consoleErrors = [];
 
-before(async () => {
-  server = await startStaticServer();
-  browser = await launchChromium();
-  page = browser.context.pages()[0] ?? await browser.context.newPage();
-  page.on("console", (message) => {
-    if (message.type() === "error") consoleErrors.push(message.text());
-  });
-  page.on("pageerror", (error) => consoleErrors.push(String(error)));
-});
-
-after(async () => {
-  await browser?.close();
-  server?.stop();
-});
+before(async () => ({server, browser, page} = await openBrowserPage(consoleErrors)));
+after(() => closeBrowserPage({server, browser}));
 
 async function toTitle() {
   await waitForProgram(page);

@@ -121,6 +121,24 @@ function findOnPath(name) {
   return null;
 }
 
+// The static server and Chromium with its first page, whose console errors and uncaught
+// exceptions go into `errors`; `closeBrowserPage` ends both.
+export async function openBrowserPage(errors, device = {}) {
+  const server = await startStaticServer();
+  const browser = await launchChromium(device);
+  const page = browser.context.pages()[0] ?? await browser.context.newPage();
+  page.on("console", (message) => {
+    if (message.type() === "error") errors.push(message.text());
+  });
+  page.on("pageerror", (error) => errors.push(String(error)));
+  return {server, browser, page};
+}
+
+export async function closeBrowserPage({server, browser}) {
+  await browser?.close();
+  server?.stop();
+}
+
 // Decodes the runner's PNG pictures (8-bit RGB or RGBA, not interlaced) into RGBA bytes.
 export function readPng(file) {
   const data = fs.readFileSync(file);

@@ -6,8 +6,8 @@ import fs from "node:fs";
 import path from "node:path";
 import {after, before, test} from "node:test";
 
-import {freshFolder, launchChromium, pageDate, pageStoreBytes, repoDir, runRunner, saveCanvasOf,
-        startStaticServer, waitForProgram, waitForProgramEnd} from "./support.mjs";
+import {closeBrowserPage, freshFolder, openBrowserPage, pageDate, pageStoreBytes, repoDir,
+        runRunner, saveCanvasOf, waitForProgram, waitForProgramEnd} from "./support.mjs";
 
 const out = freshFolder("touch");
 let server;
@@ -17,21 +17,11 @@ let cdp;
 const consoleErrors = [];
 
 before(async () => {
-  server = await startStaticServer();
-  browser = await launchChromium({viewport: {width: 390, height: 844}, hasTouch: true,
-                                  isMobile: true, deviceScaleFactor: 2});
-  page = browser.context.pages()[0] ?? await browser.context.newPage();
-  page.on("console", (message) => {
-    if (message.type() === "error") consoleErrors.push(message.text());
-  });
-  page.on("pageerror", (error) => consoleErrors.push(String(error)));
+  ({server, browser, page} = await openBrowserPage(consoleErrors, {
+    viewport: {width: 390, height: 844}, hasTouch: true, isMobile: true, deviceScaleFactor: 2}));
   cdp = await browser.context.newCDPSession(page);
 });
-
-after(async () => {
-  await browser?.close();
-  server?.stop();
-});
+after(() => closeBrowserPage({server, browser}));
 
 // A finger on the element's centre (or on a point of it) for so long.
 async function touch(selector, holdMillis = 60, id = 1) {
