@@ -18,10 +18,15 @@ class HeadlessBinaryTest : public ::testing::Test {
   // Runs the binary with the arguments in the scratch folder, its output in stdout.out and
   // stderr.out there; returns its exit code, or -1 when it did not exit.
   int Run(const std::string& arguments) const {
-    const std::string command = "cd '" + scratch_.Path().string() +
-                                "' && '" KORVANEX_HEADLESS_BINARY "' " + arguments +
-                                " 2>stderr.out >stdout.out";
-    const int status = std::system(command.c_str());
+    const int status = RunCommand("'" KORVANEX_HEADLESS_BINARY "' " + arguments);
+    return status < 128 ? status : -1;
+  }
+  // The same for any shell command; a command ended by a signal gives 128 + the signal.
+  int RunCommand(const std::string& command) const {
+    const std::string line =
+        "cd '" + scratch_.Path().string() + "' && " + command + " 2>stderr.out >stdout.out";
+    const int status = std::system(line.c_str());
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   std::string Read(const std::string& name) const {

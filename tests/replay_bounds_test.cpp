@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "headless_binary_support.h"
 #include "pc/machine.h"
 #include "program/program.h"
 #include "replay/playback_host.h"
@@ -47,24 +48,7 @@ std::string ClaimingRawSize(const std::vector<uint8_t>& raw, uint64_t claimed) {
   return text;
 }
 
-class ReplayBounds : public ::testing::Test {
- protected:
-  int Run(const std::string& arguments) const {
-    const std::string command =
-        "cd '" + scratch_.Path().string() + "' && " + arguments + " 2>stderr.out >stdout.out";
-    const int status = std::system(command.c_str());
-    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(scratch_ / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-  void Write(const std::string& name, const std::string& text) const {
-    std::ofstream(scratch_ / name, std::ios::binary) << text;
-  }
-  ScratchFolder scratch_;
-};
+class ReplayBounds : public testing::HeadlessBinaryTest {};
 
 constexpr uint8_t Idle = static_cast<uint8_t>(ReplayOp::Idle);
 constexpr uint8_t Now = static_cast<uint8_t>(ReplayOp::Now);
@@ -89,7 +73,7 @@ TEST_F(ReplayBounds, BombsAreRefusedNotPlayed) {
     Write(c.Name, c.Text);
     EXPECT_LT(c.Text.size(), 300000u) << c.Name;
     for (const std::string& front : {std::string("'" KORVANEX_HEADLESS_BINARY "' --verify")}) {
-      EXPECT_EQ(Run(front + " --replay " + c.Name), 2) << c.Name << Read("stderr.out");
+      EXPECT_EQ(RunCommand(front + " --replay " + c.Name), 2) << c.Name << Read("stderr.out");
       const std::string err = Read("stderr.out");
       EXPECT_NE(err.find(std::string(c.Name) + ": "), std::string::npos) << c.Name << err;
       EXPECT_NE(err.find(c.Says), std::string::npos) << c.Name << err;
